@@ -28,7 +28,7 @@
 #include "device/exchange.h"
 #include "device/hid_binding.h"
 #include "device/report.h"
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/service_link.h"
 
 namespace {

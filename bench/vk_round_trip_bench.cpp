@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "device/hid_service.h"
-#include "device/request_id.h"
+#include "core/hid_service.h"
+#include "core/request_id.h"
 
 namespace {
 

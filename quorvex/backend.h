@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace qvx {
 

@@ -28,8 +28,8 @@
 #include <mutex>
 
 #include "backend.h"
-#include "device/hid_service.h"
-#include "device/request_id.h"
+#include "core/hid_service.h"
+#include "core/request_id.h"
 
 #if defined(_WIN32)
 #define QVX_EXPORT extern "C"

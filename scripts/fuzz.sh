@@ -29,9 +29,9 @@ out=build/fuzz
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc -Iquorvex -Wall -Wextra -Werror)
-keys=(src/keys/key_catalogue.cpp src/keys/action_catalogue.cpp src/keys/assignment_table.cpp
+keys=(src/keys/key_catalogue.cpp src/keys/action_catalogue.cpp src/data/assignment_table.cpp
       src/keys/assignment_action_code.cpp src/keys/assignment_key_table.cpp)
-data=(src/macros/macro_record.cpp src/macros/profile_data.cpp src/profiles/profile_file_format.cpp)
+data=(src/data/macro_record.cpp src/data/profile_data.cpp src/data/profile_file_format.cpp)
 declare -A sources=(
   [profile_file]="${keys[*]} ${data[*]} src/macros/macro_area.cpp src/profiles/profile_file.cpp src/profiles/file_replace_posix.cpp"
   [macro_area]="${keys[*]} ${data[*]} src/macros/macro_area.cpp"

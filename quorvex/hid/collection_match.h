@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 #include "hid/hid_port.h"
 
 namespace qvx::hid {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 #include "hid/report_descriptor.h"
 
 namespace qvx::hid {

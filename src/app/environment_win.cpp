@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "app/web_address.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/environment_win.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "ui/main_dialog_win.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 // (EnsureUserFolder) on U and the template for profile number 3.
 #pragma once
 
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/service_link.h"
 #include "device/service_notification.h"
 

@@ -19,9 +19,9 @@
 
 #include "device/auto_reset_event.h"
 #include "device/commands.h"
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 #include "device/report.h"
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/service_link.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
 #include "device/firmware_check.h"
 #include "ui/ui_text_win.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/exchange.h"
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/service_notification.h"
 
 namespace kv {

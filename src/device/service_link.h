@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 // codes go to the registered DeviceEventSink; everything else is ignored.
 #pragma once
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace kv {
 

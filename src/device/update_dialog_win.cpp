@@ -7,9 +7,9 @@
 #include <shellapi.h>
 
 #include "app/app_messages.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profiles/profile_exchange.h"
 #include "skin/base_dialog.h"
 #include "skin/placement.h"

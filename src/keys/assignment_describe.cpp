@@ -4,7 +4,7 @@
 
 #include "keys/action_catalogue.h"
 #include "keys/key_name.h"
-#include "macros/wide_text.h"
+#include "core/wide_text.h"
 
 namespace kv {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 #include "keys/key_catalogue.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "skin/language_text_source.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "keys/assignment_action_code.h"
-#include "keys/assignment_table.h"
-#include "macros/profile_data.h"
+#include "data/assignment_table.h"
+#include "data/profile_data.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keys/assignment_table.h"
-#include "macros/profile_data.h"
+#include "data/assignment_table.h"
+#include "data/profile_data.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 #include "keys/key_catalogue.h"
 
 namespace kv {

@@ -19,7 +19,7 @@
 
 #include "keys/key_capture_win.h"
 #include "macros/macro_page_view_win.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "skin/base_dialog.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"

@@ -6,7 +6,7 @@
 
 #include "app/app_messages.h"
 #include "app/current_profile.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
 #include "keys/key_catalogue.h"
 #include "lighting/led_numbers.h"

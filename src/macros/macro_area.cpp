@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "keys/key_catalogue.h"
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 
 namespace kv {
 

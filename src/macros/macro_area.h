@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "macros/macro_record.h"
+#include "data/macro_record.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 
 namespace kv {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 #include "keys/key_catalogue.h"
 #include "macros/macro_area.h"
-#include "macros/macro_record.h"
+#include "data/macro_record.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 
 #include "keys/key_name.h"
 #include "skin/language_text_source.h"
-#include "macros/wide_text.h"
+#include "core/wide_text.h"
 #include "skin/number_format.h"
 #include "skin/placement.h"
 

@@ -15,7 +15,7 @@
 
 #include "macros/macro_page.h"
 #include "macros/macro_recorder_win.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "skin/ini_file.h"
 #include "skin/png_button.h"
 #include "widgets/report_list_win.h"

@@ -10,7 +10,7 @@
 
 #include "keys/assignment_action_code.h"
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 
 namespace kv {
 

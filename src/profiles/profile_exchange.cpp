@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 #include "profiles/profile_json.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profiles/profile_file.h"
 
 namespace kv {

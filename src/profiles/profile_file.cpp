@@ -5,8 +5,8 @@
 #include <new>
 #include <system_error>
 
-#include "macros/little_endian.h"
-#include "profiles/profile_file_format.h"
+#include "core/little_endian.h"
+#include "data/profile_file_format.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "device/commands.h"
 #include "keys/assignment_action_code.h"
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_exchange.h"
 #include "profiles/profile_switch.h"

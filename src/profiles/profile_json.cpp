@@ -8,7 +8,7 @@
 
 #include "keys/action_catalogue.h"
 #include "keys/key_catalogue.h"
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 
 #include "app/app_messages.h"
 #include "app/environment_win.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
 #include "profiles/profile_exchange.h"
 #include "profiles/profile_file.h"

@@ -4,7 +4,7 @@
 
 #include "device/commands.h"
 #include "keys/assignment_key_table.h"
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 #include "macros/macro_area.h"
 #include "profiles/profile_file.h"
 

@@ -3,7 +3,7 @@
 #include "device/commands.h"
 #include "macros/checked_data_link.h"
 #include "profiles/profile_exchange.h"
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 #include "profiles/profile_read_keyboard.h"
 
 namespace kv {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
 #include "keys/assignment_action_code.h"
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profiles/keyboard_write_gate.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_paths.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profiles/kept_edits.h"
 #include "profiles/profile_window_win.h"
 #include "ui/tray_icon_win.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 
 namespace kv {
 

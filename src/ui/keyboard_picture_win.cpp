@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "keys/assignment_describe.h"
-#include "keys/assignment_table.h"
-#include "macros/profile_data.h"
+#include "data/assignment_table.h"
+#include "data/profile_data.h"
 #include "skin/language_text_source.h"
 #include "skin/placement.h"
 

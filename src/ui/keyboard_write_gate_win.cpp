@@ -4,7 +4,7 @@
 #include <string>
 
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profiles/keyboard_write_gate.h"
 #include "ui/ui_text_win.h"
 

@@ -1,6 +1,6 @@
 // Runs on the main window's thread; the device workers reach it only through SendMessage / PostMessage and
 // TIMER_RELOAD_LIGHTING, the tray icon's picture through TrayIcon's own lock. The working profile data is
-// read and written under its own lock (macros/profile_data.h); nothing here holds it across a message box.
+// read and written under its own lock (data/profile_data.h); nothing here holds it across a message box.
 #include "ui/main_dialog_win.h"
 
 #include <shellapi.h>
@@ -15,7 +15,7 @@
 #include "app/app_messages.h"
 #include "app/current_profile.h"
 #include "app/environment_win.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "app/single_instance_win.h"
 #include "app/user_folder_seed.h"
 #include "device/bank_indicator.h"
@@ -25,7 +25,7 @@
 #include "keys/assignment_store.h"
 #include "macros/checked_data_link.h"
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_paths.h"

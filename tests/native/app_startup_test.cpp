@@ -8,7 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/instance_protocol.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "app/user_folder_seed.h"
 #include "profiles/profile_file.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 #include "device/report.h"
 
 namespace kv::test {

@@ -8,7 +8,7 @@
 #include "device/device_events.h"
 #include "device/exchange.h"
 #include "device/hid_binding.h"
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/service_link.h"
 #include "device/service_notification.h"
 #include "fake_hid_service.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "device/hid_service.h"
-#include "device/request_id.h"
+#include "core/hid_service.h"
+#include "core/request_id.h"
 
 namespace {
 

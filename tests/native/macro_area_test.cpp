@@ -1,10 +1,10 @@
 // The macro area: measuring, encoding, decoding, and bounded decoding of damaged areas.
 #include <gtest/gtest.h>
 
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 #include "macros/macro_area.h"
 #include "macros/macro_list_apply.h"
-#include "macros/macro_record.h"
+#include "data/macro_record.h"
 
 namespace kv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 #include "macros/macro_page.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 
 using namespace kv;
 

@@ -7,10 +7,10 @@
 #include "keys/assignment_key_table.h"
 #include "keys/assignment_store.h"
 #include "keys/key_catalogue.h"
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_exchange.h"
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 #include "profiles/profile_transfer.h"
 
 namespace kv {

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "keys/assignment_store.h"
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 #include "profiles/profile_file.h"
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 
 namespace kv {
 namespace {

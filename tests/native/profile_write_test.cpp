@@ -6,7 +6,7 @@
 #include "keys/assignment_key_table.h"
 #include "keys/assignment_store.h"
 #include "keys/key_catalogue.h"
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 #include "macros/macro_area.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_read_keyboard.h"

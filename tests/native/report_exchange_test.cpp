@@ -8,7 +8,7 @@
 #include "device/commands.h"
 #include "device/exchange.h"
 #include "device/report.h"
-#include "device/request_id.h"
+#include "core/request_id.h"
 #include "device/result_text.h"
 #include "device/service_link.h"
 #include "fake_hid_service.h"

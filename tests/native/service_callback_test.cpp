@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "device/device_events.h"
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace kv {
 namespace {

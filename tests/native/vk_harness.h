@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "control_client.h"
-#include "device/hid_service.h"
-#include "device/request_id.h"
+#include "core/hid_service.h"
+#include "core/request_id.h"
 
 namespace vktest {
 

@@ -3,7 +3,7 @@
 // export missing (KV_PROBE_WITHOUT_STATUS_GET: RequestStatusGet, which the program never calls but requires).
 #include <cstdint>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 #define KV_PROBE_EXPORT extern "C" __declspec(dllexport)
 

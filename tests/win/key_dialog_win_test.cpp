@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/app_messages.h"
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 #include "keys/key_catalogue.h"
 #include "keys/key_dialog_rules.h"
 #include "keys/key_dialog_win.h"
-#include "macros/macro_record.h"
-#include "macros/profile_data.h"
+#include "data/macro_record.h"
+#include "data/profile_data.h"
 #include "skin/ini_file.h"
 #include "skin/language.h"
 #include "skin/language_store_win.h"

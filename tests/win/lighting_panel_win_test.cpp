@@ -15,7 +15,7 @@
 
 #include "app/app_messages.h"
 #include "app/current_profile.h"
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "control_client.h"
 #include "device/commands.h"
 #include "device/hid_binding.h"

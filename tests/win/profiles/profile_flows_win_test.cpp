@@ -9,10 +9,10 @@
 #include "keys/assignment_store.h"
 #include "keys/key_catalogue.h"
 #include "macros/macro_area.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profile_test_host_win.h"
 #include "profiles/profile_file.h"
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 #include "profiles/profile_flows_win.h"
 #include "profiles/profile_window_win.h"
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <thread>
 
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 #include "device/commands.h"
 #include "device/hid_binding.h"
 #include "keys/assignment_action_code.h"
 #include "macros/keyboard_data_link.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_window_win.h"
 

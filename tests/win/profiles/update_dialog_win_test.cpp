@@ -4,7 +4,7 @@
 
 #include "device/commands.h"
 #include "device/update_dialog_win.h"
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 #include "profile_test_host_win.h"
 #include "profiles/profile_exchange.h"
 #include "ui/resource_ids.h"

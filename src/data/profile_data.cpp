@@ -1,9 +1,9 @@
-#include "macros/profile_data.h"
+#include "data/profile_data.h"
 
 #include <algorithm>
 
-#include "macros/little_endian.h"
-#include "profiles/profile_file_format.h"
+#include "core/little_endian.h"
+#include "data/profile_file_format.h"
 
 namespace kv {
 

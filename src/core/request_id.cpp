@@ -1,4 +1,4 @@
-#include "device/request_id.h"
+#include "core/request_id.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "profiles/profile_file_format.h"
+#include "data/profile_file_format.h"
 
 #include <cstdio>
 
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
-#include "macros/macro_record.h"
+#include "data/macro_record.h"
 
 #include <algorithm>
 
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 
 namespace kv {
 

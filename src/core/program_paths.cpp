@@ -1,8 +1,7 @@
-#include "app/program_paths.h"
+#include "core/program_paths.h"
 
 #include <cstdio>
 
-#include "app/user_folder_seed.h"
 
 namespace kv {
 namespace {
@@ -67,10 +66,5 @@ void SetProgramPaths(const ProgramPaths& p) { g_program = p; }
 const ProgramPaths& GetProgramPaths() { return g_program; }
 void SetUserPaths(const UserPaths& u) { g_user = u; }
 const UserPaths& GetUserPaths() { return g_user; }
-
-std::wstring WorkingProfileDataPath() {
-    SeedUserFolder(g_user, g_program);
-    return WorkingProfileDataFileName(g_user);
-}
 
 }  // namespace kv

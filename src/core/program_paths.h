@@ -48,7 +48,5 @@ void SetProgramPaths(const ProgramPaths& p);
 [[nodiscard]] const ProgramPaths& GetProgramPaths();
 void SetUserPaths(const UserPaths& u);
 [[nodiscard]] const UserPaths& GetUserPaths();
-// The working profile data file; runs the first-run seeding of the user folder before forming the path.
-[[nodiscard]] std::wstring WorkingProfileDataPath();
 
 }  // namespace kv

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "keys/assignment_table.h"
-#include "macros/macro_record.h"
+#include "data/assignment_table.h"
+#include "data/macro_record.h"
 
 namespace kv {
 

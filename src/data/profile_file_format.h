@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "keys/assignment_table.h"
-#include "macros/macro_record.h"
+#include "data/assignment_table.h"
+#include "data/macro_record.h"
 
 namespace kv {
 

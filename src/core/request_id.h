@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/hid_service.h"
+#include "core/hid_service.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "macros/wide_text.h"
+#include "core/wide_text.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
-#include "keys/assignment_table.h"
+#include "data/assignment_table.h"
 
 #include <algorithm>
 
-#include "macros/little_endian.h"
+#include "core/little_endian.h"
 
 namespace kv {
 
