@@ -59,28 +59,10 @@ bool Type(std::initializer_list<WORD> virtualKeys) {
     return true;
 }
 
-kv::KeyCode CodeOf(WORD virtualKey) {
-    return kv::KeyCodeFromMessage(static_cast<uint8_t>(virtualKey), MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16);
-}
-
 std::wstring NameOf(kv::KeyCode code) {
     wchar_t name[kv::kKeyNameCapacity] = {};
     kv::KeyName(code, name, kv::kKeyNameCapacity);
     return name;
-}
-
-// The main window's control of the picture key that produces the virtual key.
-int ControlOfKey(WORD virtualKey) {
-    for (int position = 0; position < kv::kPictureKeyCount; ++position)
-        if (kv::PictureKeyCode(position) == CodeOf(virtualKey)) return kv::ControlOfPictureKey(position);
-    return 0;
-}
-
-bool Block(const AppSession& s, const std::string& area, kv::KeyTableBlock& block) {
-    std::vector<uint8_t> bytes;
-    if (!s.Vk().Dump(area, bytes) || bytes.size() != block.size()) return false;
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    return true;
 }
 
 // The position of the keyboard's key table where the key sits, by the keyboard's own default table.
@@ -101,8 +83,8 @@ protected:
     void Open(const std::string& name, WORD key) {
         w = std::make_unique<ShownSession>(name, kProfile);
         ASSERT_NE(w->main, nullptr);
-        ASSERT_TRUE(Block(w->s, "default", defaults));
-        ASSERT_TRUE(Block(w->s, "keytable " + std::to_string(kProfile), before));
+        ASSERT_TRUE(KeyTableOf(w->s, "default", defaults));
+        ASSERT_TRUE(KeyTableOf(w->s, "keytable " + std::to_string(kProfile), before));
         target = CodeOf(key);
         position = PositionOf(defaults, target);
         ASSERT_GE(position, 0);
@@ -142,7 +124,7 @@ protected:
         const kv::ActionCode want = kv::EncodeSlot(slot, kv::ActionCodeAt(defaults, at), macroPosition);
         ASSERT_NE(want, kv::ActionCodeAt(before, at));  // the choice is not what the key had
         kv::KeyTableBlock held{};
-        ASSERT_TRUE(Block(w->s, "keytable " + std::to_string(kProfile), held));
+        ASSERT_TRUE(KeyTableOf(w->s, "keytable " + std::to_string(kProfile), held));
         const kv::ActionCode got = kv::ActionCodeAt(held, at);
         EXPECT_EQ(Bytes(got), Bytes(want)) << "at position " << position;
         kv::KeyTableBlock expected = before;

@@ -259,4 +259,21 @@ std::wstring MessageBoxText(HWND box) {
 
 void Answer(HWND box, int button) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
+kv::KeyCode CodeOf(WORD virtualKey) {
+    return kv::KeyCodeFromMessage(static_cast<uint8_t>(virtualKey), MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16);
+}
+
+int ControlOfKey(WORD virtualKey) {
+    for (int position = 0; position < kv::kPictureKeyCount; ++position)
+        if (kv::PictureKeyCode(position) == CodeOf(virtualKey)) return kv::ControlOfPictureKey(position);
+    return 0;
+}
+
+bool KeyTableOf(const AppSession& s, const std::string& area, kv::KeyTableBlock& block) {
+    std::vector<uint8_t> bytes;
+    if (!s.Vk().Dump(area, bytes) || bytes.size() != block.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    return true;
+}
+
 }  // namespace kvtest

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "control_client.h"
+#include "keys/assignment_action_code.h"
+#include "keys/key_catalogue.h"
 
 namespace kvtest {
 
@@ -88,6 +90,13 @@ struct ShownSession {
 [[nodiscard]] std::vector<std::vector<uint8_t>> VendorReports(const AppSession& s);
 // Runs kvtool.exe from the bin folder with the session's keyboard (plugged in for the tool); its exit code.
 DWORD RunKvtool(const std::wstring& arguments);
+
+// The keyboard's code of the key that produces the virtual key on this system's layout.
+[[nodiscard]] kv::KeyCode CodeOf(WORD virtualKey);
+// The main window's control of the picture key that produces the virtual key; 0 when the picture has none.
+[[nodiscard]] int ControlOfKey(WORD virtualKey);
+// One of the keyboard's key tables ("default", "keytable N") from the session's keyboard; false when unread.
+[[nodiscard]] bool KeyTableOf(const AppSession& s, const std::string& area, kv::KeyTableBlock& block);
 
 // The text of a message box's message.
 [[nodiscard]] std::wstring MessageBoxText(HWND box);

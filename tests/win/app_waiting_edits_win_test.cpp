@@ -40,27 +40,10 @@ bool Send(HWND window, int id) {
 }
 bool Enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)) != FALSE; }
 
-kv::KeyCode CodeOf(WORD virtualKey) {
-    return kv::KeyCodeFromMessage(static_cast<uint8_t>(virtualKey), MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16);
-}
-
-int ControlOfKey(WORD virtualKey) {
-    for (int position = 0; position < kv::kPictureKeyCount; ++position)
-        if (kv::PictureKeyCode(position) == CodeOf(virtualKey)) return kv::ControlOfPictureKey(position);
-    return 0;
-}
-
-bool Block(const AppSession& s, const std::string& area, kv::KeyTableBlock& block) {
-    std::vector<uint8_t> bytes;
-    if (!s.Vk().Dump(area, bytes) || bytes.size() != block.size()) return false;
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    return true;
-}
-
 // Whether profile 0's key table in the keyboard gives the edited key the edit.
 bool KeyboardHoldsTheEdit(const AppSession& s) {
     kv::KeyTableBlock defaults{}, held{};
-    if (!Block(s, "default", defaults) || !Block(s, "keytable 0", held)) return false;
+    if (!KeyTableOf(s, "default", defaults) || !KeyTableOf(s, "keytable 0", held)) return false;
     for (std::size_t i = 0; i < kv::kKeyTablePositions; ++i) {
         if (kv::KeyCodeOfActionCode(kv::ActionCodeAt(defaults, i)) != CodeOf(kEditedKey)) continue;
         const kv::ActionCode want = kv::EncodeSlot(kv::KeySlot{kv::ASSIGN_MEDIA, 0, kMediaRow}, kv::ActionCodeAt(defaults, i), 0);
