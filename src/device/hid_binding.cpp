@@ -11,6 +11,9 @@
 namespace kv {
 namespace {
 
+// Set once while binding at start-up, before any other thread asks for it.
+void* g_boundLibrary = nullptr;
+
 template <typename Fn>
 void Resolve(const ExportLookup& lookup, const char* name, Fn& out) {
     out = reinterpret_cast<Fn>(lookup(name));
@@ -94,6 +97,26 @@ BindResult BindServiceApi(const HidServiceApi& api, const BindFailureAction& onF
     const int count = IsDevicePresent();
     CurrentDeviceEventSink().OnInitialPresence(count);
     return BindResult{BindStatus::Bound, {}, count};
+}
+
+BindResult BindHidService(const BindFailureAction& onFailure) {
+    const std::filesystem::path path = ServiceLibraryPath();
+    void* library = path.empty() ? nullptr : LoadServiceLibrary(path);
+    if (library == nullptr) return Fail(BindStatus::LibraryMissing, LibraryPathText(path), onFailure);
+    HidServiceApi api;
+    const BindResult exports =
+        ResolveServiceExports([library](const char* name) { return LoadedLibraryExport(library, name); }, api);
+    if (exports.status != BindStatus::Bound) {
+        if (onFailure) onFailure(exports);
+        return exports;
+    }
+    g_boundLibrary = library;
+    return BindServiceApi(api, onFailure);
+}
+
+std::filesystem::path BoundLibraryFile() {
+    if (g_boundLibrary == nullptr) return {};
+    return LoadedLibraryFile(g_boundLibrary);
 }
 
 }  // namespace kv

@@ -38,13 +38,24 @@ using ExportLookup = std::function<ServiceProc(const char* name)>;
 // indicator, "CONS", exchange slot, "CTRL", device count to the sink. Tests bind an in-process table with it.
 BindResult BindServiceApi(const HidServiceApi& api, const BindFailureAction& onFailure = EndProcessSilently);
 
-// --- This platform's loader (hid_binding_win.cpp / hid_binding_posix.cpp) --------------------------------
-// The full path of the library beside the running executable: "Quorvex.dll" on Windows, "libquorvex.so" natively.
-[[nodiscard]] std::filesystem::path ServiceLibraryPath();
 // The whole binding sequence, with the library loaded from ServiceLibraryPath() only. The library is never
 // unloaded and End is never called: the process exit releases it.
 BindResult BindHidService(const BindFailureAction& onFailure = EndProcessSilently);
 // The file the system actually mapped for the bound library (empty when nothing is bound).
 [[nodiscard]] std::filesystem::path BoundLibraryFile();
+
+// --- This platform's loader (hid_binding_win.cpp / hid_binding_posix.cpp): the system's calls alone, so
+// that the platform part needs nothing of the rest ------------------------------------------------------
+// The full path of the library beside the running executable: "Quorvex.dll" on Windows, "libquorvex.so" natively.
+[[nodiscard]] std::filesystem::path ServiceLibraryPath();
+// Loads the library by that full path alone (its own dependencies only from its folder and the system's),
+// or returns null.
+[[nodiscard]] void* LoadServiceLibrary(const std::filesystem::path& path);
+// An export of a loaded library, or null.
+[[nodiscard]] ServiceProc LoadedLibraryExport(void* library, const char* name);
+// The file the system mapped for a loaded library (empty when it cannot say).
+[[nodiscard]] std::filesystem::path LoadedLibraryFile(void* library);
+// A path as UTF-8 text, for the detail of a failure.
+[[nodiscard]] std::string LibraryPathText(const std::filesystem::path& path);
 
 }  // namespace kv

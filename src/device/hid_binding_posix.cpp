@@ -11,8 +11,6 @@
 namespace kv {
 namespace {
 
-void* g_library = nullptr;
-
 std::filesystem::path ExecutableFolder() {
     std::vector<char> buffer(4096);
     for (;;) {
@@ -32,31 +30,19 @@ std::filesystem::path ServiceLibraryPath() {
     return folder / "libquorvex.so";
 }
 
-BindResult BindHidService(const BindFailureAction& onFailure) {
-    const std::filesystem::path path = ServiceLibraryPath();
-    void* library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        BindResult result{BindStatus::LibraryMissing, path.string(), 0};
-        if (onFailure) onFailure(result);
-        return result;
-    }
-    HidServiceApi api;
-    const BindResult exports = ResolveServiceExports(
-        [library](const char* name) { return reinterpret_cast<ServiceProc>(dlsym(library, name)); }, api);
-    if (exports.status != BindStatus::Bound) {
-        if (onFailure) onFailure(exports);
-        return exports;
-    }
-    g_library = library;
-    return BindServiceApi(api, onFailure);
+void* LoadServiceLibrary(const std::filesystem::path& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+ServiceProc LoadedLibraryExport(void* library, const char* name) {
+    return reinterpret_cast<ServiceProc>(dlsym(library, name));
 }
 
-std::filesystem::path BoundLibraryFile() {
-    if (g_library == nullptr) return {};
+std::filesystem::path LoadedLibraryFile(void* library) {
     Dl_info info{};
-    void* init = dlsym(g_library, "Init");
+    void* init = dlsym(library, "Init");
     if (init == nullptr || dladdr(init, &info) == 0 || info.dli_fname == nullptr) return {};
     return std::filesystem::path(info.dli_fname);
 }
+
+std::string LibraryPathText(const std::filesystem::path& path) { return path.string(); }
 
 }  // namespace kv

@@ -11,8 +11,6 @@
 namespace kv {
 namespace {
 
-HMODULE g_library = nullptr;
-
 std::filesystem::path ModuleFile(HMODULE module) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
@@ -23,15 +21,6 @@ std::filesystem::path ModuleFile(HMODULE module) {
     }
 }
 
-std::string Utf8(const std::filesystem::path& path) {
-    const std::wstring& w = path.native();
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 }  // namespace
 
 std::filesystem::path ServiceLibraryPath() {
@@ -40,32 +29,24 @@ std::filesystem::path ServiceLibraryPath() {
     return exe.parent_path() / L"Quorvex.dll";
 }
 
-BindResult BindHidService(const BindFailureAction& onFailure) {
-    const std::filesystem::path path = ServiceLibraryPath();
-    HMODULE library = nullptr;
-    if (!path.empty() && path.is_absolute())
-        library = LoadLibraryExW(path.c_str(), nullptr,
-                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr) {
-        BindResult result{BindStatus::LibraryMissing, Utf8(path), 0};
-        if (onFailure) onFailure(result);
-        return result;
-    }
-    HidServiceApi api;
-    const BindResult exports = ResolveServiceExports(
-        [library](const char* name) { return reinterpret_cast<ServiceProc>(GetProcAddress(library, name)); },
-        api);
-    if (exports.status != BindStatus::Bound) {
-        if (onFailure) onFailure(exports);
-        return exports;
-    }
-    g_library = library;
-    return BindServiceApi(api, onFailure);
+void* LoadServiceLibrary(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return nullptr;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-std::filesystem::path BoundLibraryFile() {
-    if (g_library == nullptr) return {};
-    return ModuleFile(g_library);
+ServiceProc LoadedLibraryExport(void* library, const char* name) {
+    return reinterpret_cast<ServiceProc>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+std::filesystem::path LoadedLibraryFile(void* library) { return ModuleFile(static_cast<HMODULE>(library)); }
+
+std::string LibraryPathText(const std::filesystem::path& path) {
+    const std::wstring& w = path.native();
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
 }
 
 }  // namespace kv
