@@ -10,8 +10,9 @@
 #   report_descriptor - the HID report descriptor of a hidraw node, and input/output report framing
 # Usage: scripts/fuzz.sh short [TARGET...]        about 20 s per target (the test command runs this)
 #        scripts/fuzz.sh long [SEC] [TARGET...]   SEC seconds per target (default 300), corpus kept in build/fuzz
-# Without TARGET every target runs. The targets compile the portable sources they need directly; seeds are
-# made fresh each run. Each target's log is build/fuzz/<target>.log; a finding leaves build/fuzz/<target>-crash-*.
+# Without TARGET every target runs. The targets (fuzz/*_fuzz.cpp) are built by CMake (-DKV_FUZZ=ON, clang) in
+# build/fuzz from the same libraries as the programs; seeds are made fresh each run. Each target's log is
+# build/fuzz/<target>.log; a finding leaves build/fuzz/<target>-crash-*.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -27,46 +28,32 @@ esac
 
 out=build/fuzz
 mkdir -p "$out"
-cxx=${CXX_FUZZ:-clang++}
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc -Iquorvex -Wall -Wextra -Werror)
-keys=(src/keys/key_catalogue.cpp src/keys/action_catalogue.cpp src/data/assignment_table.cpp
-      src/keys/assignment_action_code.cpp src/keys/assignment_key_table.cpp)
-data=(src/data/macro_record.cpp src/data/profile_data.cpp src/data/profile_file_format.cpp)
-declare -A sources=(
-  [profile_file]="${keys[*]} ${data[*]} src/macros/macro_area.cpp src/profiles/profile_file.cpp src/profiles/file_replace_posix.cpp"
-  [macro_area]="${keys[*]} ${data[*]} src/macros/macro_area.cpp"
-  [key_table]="${keys[*]} ${data[*]}"
-  [profile_json]="${keys[*]} ${data[*]} src/macros/macro_area.cpp src/profiles/profile_file.cpp src/profiles/file_replace_posix.cpp src/profiles/profile_json.cpp"
-  [language_file]="src/skin/language_file.cpp"
-  [skin_layout]="src/skin/language_file.cpp src/skin/skin_rect.cpp"
-  [settings_file]="src/profiles/settings_store_ini.cpp src/profiles/profile_settings.cpp src/profiles/profile_file.cpp src/profiles/file_replace_posix.cpp ${keys[*]} ${data[*]} src/macros/macro_area.cpp"
-  [report_descriptor]="quorvex/hid/report_descriptor.cpp quorvex/hid/report_framing.cpp"
-)
-all_targets=(profile_file macro_area key_table profile_json language_file skin_layout settings_file report_descriptor)
+# The targets are the programs of fuzz/ (fuzz/CMakeLists.txt), built in build/fuzz by CMake with clang.
+all_targets=()
+for f in fuzz/*_fuzz.cpp; do
+  name=${f##*/}
+  all_targets+=("${name%_fuzz.cpp}")
+done
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
-  [ -n "${sources[$t]:-}" ] || { echo "unknown fuzz target: $t (targets: ${all_targets[*]})" >&2; exit 2; }
+  [ -f "fuzz/${t}_fuzz.cpp" ] || { echo "unknown fuzz target: $t (targets: ${all_targets[*]})" >&2; exit 2; }
 done
 
-build() {  # build <target>: only when a source is newer than the binary
-  local t=$1 bin=$out/$1_fuzz
-  # Compared file by file: a pipe into "head -1" would end the listing with SIGPIPE once it outgrows one
-  # write, and pipefail would stop the whole test command with it.
-  local stale=0 f
-  if [ ! -x "$bin" ]; then
-    stale=1
-  else
-    # shellcheck disable=SC2086
-    for f in fuzz/$1_fuzz.cpp ${sources[$t]} src/*/*.h quorvex/hid/*.h; do
-      if [ "$f" -nt "$bin" ]; then stale=1; break; fi
-    done
+build() {  # build <target>...: configured once, then rebuilt by CMake as sources change
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
   fi
-  if [ "$stale" -eq 1 ]; then
-    echo "building $t"
-    # shellcheck disable=SC2086
-    "$cxx" "${flags[@]}" fuzz/$1_fuzz.cpp ${sources[$t]} -o "$bin"
+  if [ ! -f "$out/build.ninja" ]; then
+    cmake -S . -B "$out" -G Ninja "${launcher[@]}" -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF \
+      -DCMAKE_CXX_COMPILER="${CXX_FUZZ:-clang++}" -DCMAKE_C_COMPILER="${CC_FUZZ:-clang}" \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" >/dev/null
   fi
+  local names=() t
+  for t in "$@"; do names+=("${t}_fuzz"); done
+  cmake --build "$out" -j"$(nproc)" --target "${names[@]}"
 }
 
 seed() {  # seed <target> <corpus dir>
@@ -169,15 +156,15 @@ else:
 PY
 }
 
+build "${targets[@]}"
 total_runs=0
 for t in "${targets[@]}"; do
-  build "$t"
   corpus=$out/corpus/$t
   [ "$mode" = long ] || rm -rf "$corpus"
   seed "$t" "$corpus"
   log=$out/$t.log
   echo "fuzzing $t for ${seconds}s"
-  if ! "$out/${t}_fuzz" "$corpus" -max_total_time="$seconds" -max_len=140000 -timeout=10 -rss_limit_mb=2048 \
+  if ! "$out/bin/${t}_fuzz" "$corpus" -max_total_time="$seconds" -max_len=140000 -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$out/$t-" >"$log" 2>&1; then
     tail -40 "$log"
     echo "fuzz target $t found a fault (see $log)" >&2

@@ -13,8 +13,9 @@ seconds=600
 seconds=${PROOF_FUZZ_SECONDS:-$seconds}
 command -v "${CXX_FUZZ:-clang++}" >/dev/null || { echo "r1_fuzz: no clang++ (scripts/deps.sh installs it)" >&2; exit 2; }
 
-targets=$(sed -n 's/^all_targets=(\(.*\))$/\1/p' scripts/fuzz.sh)
-[ -n "$targets" ] || { echo "r1_fuzz: no target list in scripts/fuzz.sh" >&2; exit 2; }
+# The fuzz targets are the programs of fuzz/, as scripts/fuzz.sh finds them.
+targets=$(for f in fuzz/*_fuzz.cpp; do n=${f##*/}; echo "${n%_fuzz.cpp}"; done)
+[ -n "$targets" ] || { echo "r1_fuzz: no fuzz target in fuzz/" >&2; exit 2; }
 out=build/fuzz
 mkdir -p "$out"
 failed_to_run=0
