@@ -66,7 +66,6 @@ start_display() {
     local num
     read -r num <"$fifo"; rm -f "$fifo"
     export DISPLAY=":$num"
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   fi
 }
 
@@ -108,8 +107,42 @@ run_hidlab() {
   bash scripts/hidlab/run.sh tests/hidlab/hidlab_test.sh
 }
 
+# Each stage is one step of the output: a line opening it, one closing it with its status and time, and at
+# the end (also when a stage fails and ends the run) one line per stage.
+declare -A status=() took=()
+current=""
+started=0
+duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+finish() {
+  local rc=$?
+  if [ -n "$current" ]; then
+    status[$current]=FAILED
+    took[$current]=$((SECONDS - started))
+    echo "=== [$current] FAILED after $(duration "${took[$current]}") (status $rc) ==="
+  fi
+  [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true
+  echo "=== steps ==="
+  local s
+  for s in "${stages[@]}"; do
+    if [ -n "${status[$s]:-}" ]; then
+      printf '  %-8s %-7s %s\n' "$s" "${status[$s]}" "$(duration "${took[$s]}")"
+    else
+      printf '  %-8s %s\n' "$s" "not run"
+    fi
+  done
+  [ "$rc" -ne 0 ] || echo "=== all tests passed ==="
+}
+trap finish EXIT
+
+step=0
 for s in "${stages[@]}"; do
-  echo "=== $s ==="
+  step=$((step + 1))
+  current=$s
+  started=$SECONDS
+  echo "=== [$s] step $step of ${#stages[@]}, started $(date -u +%H:%M:%S) UTC ==="
   "run_$s"
+  status[$s]=passed
+  took[$s]=$((SECONDS - started))
+  current=""
+  echo "=== [$s] passed in $(duration "${took[$s]}") ==="
 done
-echo "=== all tests passed ==="
