@@ -30,17 +30,18 @@ configure() {  # configure <dir> <cmake args...>, once
 }
 
 # The layer check, exactly as ctest registers it (tests/CMakeLists.txt holds its flags), with its list shown.
-run_include_check() {
+layer_check() {
   local cmd
   mapfile -t cmd < <(ctest --test-dir build/native -R '^include_check$' --show-only=json-v1 |
-    python3 -c 'import json, sys; print("\n".join(json.load(sys.stdin)["tests"][0]["command"]))')
+    python3 -c 'import json, sys; print("\n".join(a for t in json.load(sys.stdin)["tests"] for a in t["command"]))')
+  [ ${#cmd[@]} -gt 0 ] || { echo "test.sh: build/native registers no include_check" >&2; return 1; }
   "${cmd[@]}"
 }
 
 run_native() {
   configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
   # The layers first: quick, and the build need not run when they are broken.
-  run_include_check
+  layer_check
   cmake --build build/native -j"$jobs"
   ctest --test-dir build/native --output-on-failure -j"$jobs" --no-tests=error
 }
