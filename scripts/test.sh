@@ -32,6 +32,8 @@ configure() {  # configure <dir> <cmake args...>, once
 # The layer check, exactly as ctest registers it (tests/CMakeLists.txt holds its flags), with its list shown.
 layer_check() {
   local cmd
+  # Regenerated first when a CMakeLists.txt changed, so that the check runs with the flags it has now.
+  cmake --build build/native --target build.ninja >/dev/null
   mapfile -t cmd < <(ctest --test-dir build/native -R '^include_check$' --show-only=json-v1 |
     python3 -c 'import json, sys; print("\n".join(a for t in json.load(sys.stdin)["tests"] for a in t["command"]))')
   [ ${#cmd[@]} -gt 0 ] || { echo "test.sh: build/native registers no include_check" >&2; return 1; }
