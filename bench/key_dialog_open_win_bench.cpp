@@ -36,7 +36,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class BenchHost : public MainWindowHost {
+class BenchHost : public KeyDialogHost {
 public:
     BenchHost() {
         WNDCLASSW wc{};
@@ -51,26 +51,15 @@ public:
         ShowWindow(window_, SW_SHOWNOACTIVATE);
     }
     HWND Window() const override { return window_; }
-    const CIniFile& MainLayout() const override { return layout_; }
-    kv::skin::SkinSurface* SkinPicture(int) override { return nullptr; }
-    void SetDirty(bool) override {}
-    bool IsDirty() const override { return false; }
-    bool ApplyNow() override { return true; }
-    int Profile() const override { return 0; }
-    int SelectProfile(int) override { return 1; }
     CPngButton* KeyButton(UINT id) override { return id == kButtonA ? &key_ : nullptr; }
-    void RefreshKeyMarks() override {}
     void RestoreKeyLook(UINT) override {}
-    void ShowKeyColours() override {}
-    void ClearKeyColours() override {}
-    void RedrawPicture() override {}
-    void ShowReportRate(int) override {}
-    void LightingReloaded() override {}
+    int Profile() const override { return 0; }
+    void RefreshKeyMarks() override {}
+    void SetDirty(bool) override {}
     std::size_t MacroCapacity() const override { return 255 * 128; }
 
 private:
     HWND window_ = nullptr;
-    CIniFile layout_;
     CPngButton key_;
 };
 

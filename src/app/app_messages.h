@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "skin/language_message.h"
+
 namespace kv {
 
 // Custom messages to the main window and their wParam tags.
@@ -19,9 +21,6 @@ inline constexpr uint32_t TAG_PROFILE = 0x50524F46;  // "PROF"
 inline constexpr unsigned MSG_DETACHED = 0x4753;     // wParam not checked
 inline constexpr unsigned MSG_BANK = 0x5045;
 inline constexpr uint32_t TAG_BANK = 0x004C4544;  // "DEL"
-inline constexpr unsigned MSG_LANGUAGE = 0x5041;
-inline constexpr uint32_t TAG_LANGUAGE = 0x4C414E47;  // "LANG"
-inline constexpr unsigned MSG_SLIDER = 0x28D1;
 // Posted to itself after the window's first showing: builds the hidden dialogs the first click opens.
 inline constexpr unsigned MSG_PREPARE = 0x5052;
 inline constexpr uint32_t TAG_PREPARE = 0x50524550;  // "PREP"
@@ -33,10 +32,7 @@ inline constexpr unsigned MSG_TRAY_CALLBACK = 1725;
 // Timers on the main window.
 inline constexpr unsigned TIMER_BUSY = 1050;             // 50 ms, busy indicator frames
 inline constexpr unsigned TIMER_RELOAD_LIGHTING = 1051;  // one shot, lighting changed on the keyboard
-inline constexpr unsigned TIMER_PREVIEW = 1052;          // 100 ms after start-up, then 50 ms
 inline constexpr unsigned kBusyTimerPeriodMs = 50;
-inline constexpr unsigned kPreviewFirstPeriodMs = 100;
-inline constexpr unsigned kPreviewPeriodMs = 50;
 
 // Thread messages of the progress thread.
 inline constexpr unsigned MSG_PROGRESS_SHOW = 1025;

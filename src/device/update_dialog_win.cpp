@@ -6,16 +6,14 @@
 #include <initializer_list>
 #include <shellapi.h>
 
-#include "app/app_messages.h"
 #include "core/program_paths.h"
 #include "device/commands.h"
-#include "data/profile_data.h"
-#include "profiles/profile_exchange.h"
+#include "device/update_dialog_ids.h"
 #include "skin/base_dialog.h"
+#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"
-#include "ui/resource_ids.h"
 #include "widgets/skin_combo_win.h"
 #include "widgets/skin_label_win.h"
 
@@ -65,10 +63,11 @@ LRESULT CALLBACK MenuTextSubclass(HWND window, UINT message, WPARAM wParam, LPAR
 
 class UpdateDialogWindow final : public CBaseDialog {
 public:
-    UpdateDialogWindow(HWND owner, UserDialogs& dialogs, UpdaterLaunch* launch)
-        : CBaseDialog(IDD_UPDATE_DIALOG, owner, GetProgramPaths().updateSkin, GetProgramPaths().skinFolder),
+    UpdateDialogWindow(UpdateDialogHost& host, UserDialogs& dialogs, UpdaterLaunch* launch)
+        : CBaseDialog(IDD_UPDATE_DIALOG, host.Window(), GetProgramPaths().updateSkin, GetProgramPaths().skinFolder),
+          host_(host),
           dialogs_(dialogs),
-          shell_(owner),
+          shell_(host.Window()),
           launch_(launch != nullptr ? *launch : shell_) {}
     void Close() {
         if (m_hWnd) EndDialog(IDCANCEL);
@@ -121,7 +120,7 @@ protected:
                 }
                 break;
             default:
-                if (message == MSG_LANGUAGE && HasTag(wParam, TAG_LANGUAGE)) {
+                if (message == MSG_LANGUAGE && wParam == TAG_LANGUAGE) {
                     ApplyLanguageTexts();
                     return TRUE;
                 }
@@ -194,17 +193,9 @@ private:
         EndDialog(IDCANCEL);
     }
 
-    void Backup() {
-        FileDialogRequest request;
-        request.save = true;
-        request.defaultExtension = L"kvp";
-        request.filters = ProfileFileFilters();
-        const std::wstring path = WithProfileExtension(dialogs_.ChooseFile(m_hWnd, request));
-        if (path.empty()) return;
-        const bool written = ExportProfile(path, TheProfileData());
-        dialogs_.Tell(m_hWnd, Text(written ? kMessageBackupWritten : kMessageBackupFailed));
-    }
+    void Backup() { host_.BackUpProfileData(m_hWnd, dialogs_); }
 
+    UpdateDialogHost& host_;
     UserDialogs& dialogs_;
     ShellUpdaterLaunch shell_;
     UpdaterLaunch& launch_;
@@ -220,14 +211,14 @@ private:
     kv::widgets::CSkinCombo path_;
 };
 
-CKelvane_DlgUpdate::CKelvane_DlgUpdate(MainWindowHost& host, UserDialogs& dialogs, UpdaterLaunch* launch)
+CKelvane_DlgUpdate::CKelvane_DlgUpdate(UpdateDialogHost& host, UserDialogs& dialogs, UpdaterLaunch* launch)
     : host_(host), dialogs_(dialogs), launch_(launch) {}
 
 CKelvane_DlgUpdate::~CKelvane_DlgUpdate() = default;
 
 INT_PTR CKelvane_DlgUpdate::RunModal() {
     if (window_) return -1;  // it runs already
-    window_ = std::make_unique<UpdateDialogWindow>(host_.Window(), dialogs_, launch_);
+    window_ = std::make_unique<UpdateDialogWindow>(host_, dialogs_, launch_);
     const INT_PTR result = window_->DoModal();
     window_.reset();
     return result;
@@ -241,7 +232,7 @@ void CKelvane_DlgUpdate::Close() {
 
 HWND CKelvane_DlgUpdate::Handle() const { return window_ ? window_->Handle() : nullptr; }
 
-std::unique_ptr<ModalDialogPart> MakeUpdateDialog(MainWindowHost& host) {
+std::unique_ptr<ModalDialogPart> MakeUpdateDialog(UpdateDialogHost& host) {
     if (host.Window() != nullptr) SetWindowSubclass(host.Window(), MenuTextSubclass, 0, 0);
     return std::make_unique<CKelvane_DlgUpdate>(host);
 }

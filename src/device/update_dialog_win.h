@@ -4,20 +4,32 @@
 // language file. Main window's thread only.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 
 #include "device/firmware_update.h"
-#include "profiles/user_dialogs_win.h"
-#include "ui/main_window_parts_win.h"
+#include "skin/modal_dialog_part_win.h"
+#include "skin/user_dialogs_win.h"
 
 namespace kv {
+
+// What the dialog needs from the window it opens over.
+class UpdateDialogHost {
+public:
+    virtual ~UpdateDialogHost() = default;
+    [[nodiscard]] virtual HWND Window() const = 0;
+    // The backup button: the profile data saved where the user chooses, through these dialogs, and the user
+    // told whether it was.
+    virtual void BackUpProfileData(HWND owner, UserDialogs& dialogs) = 0;
+};
 
 class UpdateDialogWindow;
 
 class CKelvane_DlgUpdate final : public ModalDialogPart {
 public:
     // launch: the boot request and the updater's start; null for the keyboard and the system's shell.
-    explicit CKelvane_DlgUpdate(MainWindowHost& host, UserDialogs& dialogs = SystemDialogs(),
+    explicit CKelvane_DlgUpdate(UpdateDialogHost& host, UserDialogs& dialogs = SystemDialogs(),
                                 UpdaterLaunch* launch = nullptr);
     ~CKelvane_DlgUpdate() override;
 
@@ -28,12 +40,12 @@ public:
     [[nodiscard]] HWND Handle() const override;
 
 private:
-    MainWindowHost& host_;
+    UpdateDialogHost& host_;
     UserDialogs& dialogs_;
     UpdaterLaunch* launch_;
     std::unique_ptr<UpdateDialogWindow> window_;  // exists while the dialog runs
 };
 
-[[nodiscard]] std::unique_ptr<ModalDialogPart> MakeUpdateDialog(MainWindowHost& host);
+[[nodiscard]] std::unique_ptr<ModalDialogPart> MakeUpdateDialog(UpdateDialogHost& host);
 
 }  // namespace kv

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_messages.h"
-#include "app/environment_win.h"
 #include "device/commands.h"
 #include "keys/action_catalogue.h"
 #include "keys/assignment_store.h"
@@ -14,18 +12,16 @@
 #include "macros/macro_list_apply.h"
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
+#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/skin_rect.h"
 #include "skin/window_dpi.h"
-#include "ui/device_link_win.h"
 
 namespace kv {
 namespace {
 
 constexpr wchar_t kSection[] = L"BUTTONINFO";
 constexpr wchar_t kFontFace[] = L"Arial Unicode MS";
-constexpr char kRecordDelaysNameKey[] = "MACRO_ACTION_RECORD_DELAY";
-constexpr wchar_t kSettingsSection[] = L"PROFILES";
 
 // The pictures of each image set, by the look they give a button.
 struct SetFiles {
@@ -69,24 +65,12 @@ KeyDialogServices DefaultKeyDialogServices() {
         return MessageBoxW(owner, text.c_str(), L"Kelvane", type);
     };
     s.text = DefaultText;
-    // The setting is kept under a name the language file gives, the same in every language.
-    s.readRecordDelays = [] {
-        const std::wstring name = DefaultText(kRecordDelaysNameKey);
-        const bool on = GetProfileString(kSettingsSection, name.c_str(), L"0") == L"1";
-        (void)WriteProfileString(kSettingsSection, name.c_str(), on ? L"1" : L"0");
-        return on;
-    };
-    s.writeRecordDelays = [](bool on) {
-        (void)WriteProfileString(kSettingsSection, DefaultText(kRecordDelaysNameKey).c_str(), on ? L"1" : L"0");
-    };
     s.clock = [] { return static_cast<uint64_t>(GetTickCount64()); };
-    s.macroCapacity = [] { return static_cast<std::size_t>(std::max(0, KeyboardMacroCapacity())); };
-    s.openHelp = [](HWND owner) { OpenHelpPage(owner); };
     s.openOnScreenKeyboard = [](HWND owner) { ShellExecuteW(owner, L"open", L"osk.exe", nullptr, nullptr, SW_SHOW); };
     return s;
 }
 
-Kelvane_DlgComposite::Kelvane_DlgComposite(MainWindowHost& host, const KeyDialogServices& services, int& openCount)
+Kelvane_DlgComposite::Kelvane_DlgComposite(KeyDialogHost& host, const KeyDialogServices& services, int& openCount)
     : CBaseDialog(0, host.Window(), kv::skin::ProgramDirectory() + L"Skins\\Composite.ini",
                   kv::skin::ProgramDirectory() + L"Skins\\"),
       host_(host),
@@ -812,7 +796,7 @@ namespace {
 
 class KeyAssignmentDialogPart final : public KeyAssignmentPart {
 public:
-    KeyAssignmentDialogPart(MainWindowHost& host, KeyDialogServices services)
+    KeyAssignmentDialogPart(KeyDialogHost& host, KeyDialogServices services)
         : host_(host), services_(std::move(services)) {}
 
     void SetMacroFlag(bool macroOnly) override { target_.macroOnly = macroOnly; }
@@ -845,7 +829,7 @@ public:
     HWND Handle() const override { return running_ ? dialog_->GetSafeHwnd() : nullptr; }
 
 private:
-    MainWindowHost& host_;
+    KeyDialogHost& host_;
     KeyDialogServices services_;
     Kelvane_DlgComposite::Target target_;
     int openCount_ = 0;
@@ -855,11 +839,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(MainWindowHost& host) {
-    return MakeKeyAssignmentDialog(host, DefaultKeyDialogServices());
-}
-
-std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(MainWindowHost& host, KeyDialogServices services) {
+std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(KeyDialogHost& host, KeyDialogServices services) {
     const KeyDialogServices defaults = DefaultKeyDialogServices();
     if (!services.data) services.data = defaults.data;
     if (!services.deviceProfile) services.deviceProfile = defaults.deviceProfile;

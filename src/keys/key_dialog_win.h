@@ -23,7 +23,6 @@
 #include "skin/base_dialog.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"
-#include "ui/main_window_parts_win.h"
 #include "widgets/report_list_win.h"
 #include "widgets/skin_check_win.h"
 #include "widgets/skin_combo_win.h"
@@ -58,7 +57,45 @@ enum KeyDialogControl : int {
 
 inline constexpr UINT kG9Control = 1143;  // the G9 button opens the macro-only form
 
-// What the dialog uses besides the main window; tests and the benchmark pass their own.
+// What the dialog needs from the window it opens over.
+class KeyDialogHost {
+public:
+    virtual ~KeyDialogHost() = default;
+    [[nodiscard]] virtual HWND Window() const = 0;
+    // The image button of a key, G-key or Fn control id (nullptr for any other id): the dialog opens beside it.
+    [[nodiscard]] virtual CPngButton* KeyButton(UINT controlId) = 0;
+    // The standard look of a key button again (the dialog closes).
+    virtual void RestoreKeyLook(UINT controlId) = 0;
+    // The profile the window shows (0-2), for when the keyboard cannot say which one it uses.
+    [[nodiscard]] virtual int Profile() const = 0;
+    // A key was stored in the working data: the key marks follow it and Apply is offered.
+    virtual void RefreshKeyMarks() = 0;
+    virtual void SetDirty(bool dirty) = 0;
+    // The keyboard's macro memory in bytes, 0 while it is not known.
+    [[nodiscard]] virtual std::size_t MacroCapacity() const = 0;
+};
+
+// The dialog as the window holds it.
+class KeyAssignmentPart {
+public:
+    virtual ~KeyAssignmentPart() = default;
+    virtual void SetMacroFlag(bool macroOnly) = 0;
+    // imageSet 0: the standard look is restored from the first image set when the dialog ends.
+    virtual void SetTarget(int imageSet, int keyIndex, UINT controlId) = 0;
+    // Runs modally over the main window; returns when the dialog has ended and the key's look is restored.
+    virtual INT_PTR RunModal() = 0;
+    [[nodiscard]] virtual bool IsOpen() const = 0;
+    [[nodiscard]] virtual int OpenCount() const = 0;  // the profile switch refuses while this is not 0
+    virtual void Close() = 0;
+    [[nodiscard]] virtual HWND Handle() const = 0;  // receives MSG_LANGUAGE while open
+    // Builds the dialog's window hidden (controls, pictures, texts) ahead of the first opening; the main
+    // window calls it once, after its first showing.
+    virtual void Prepare() {}
+};
+
+// What the dialog uses besides the main window; tests and the benchmark pass their own. The defaults give
+// what the dialog can find by itself; the record-delays setting and the help page come from the window's
+// wiring.
 struct KeyDialogServices {
     ProfileData* data = nullptr;
     std::function<int()> deviceProfile;  // the keyboard's current profile, -1 when it cannot be read
@@ -76,8 +113,7 @@ struct KeyDialogServices {
 };
 [[nodiscard]] KeyDialogServices DefaultKeyDialogServices();
 
-[[nodiscard]] std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(MainWindowHost& host);
-[[nodiscard]] std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(MainWindowHost& host,
+[[nodiscard]] std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(KeyDialogHost& host,
                                                                          KeyDialogServices services);
 
 class Kelvane_DlgComposite : public CBaseDialog, private MacroPageHost, private CaptureSink {
@@ -90,7 +126,7 @@ public:
         bool macroOnly = false;
     };
 
-    Kelvane_DlgComposite(MainWindowHost& host, const KeyDialogServices& services, int& openCount);
+    Kelvane_DlgComposite(KeyDialogHost& host, const KeyDialogServices& services, int& openCount);
     ~Kelvane_DlgComposite() override;
 
     // Opens the dialog on the target and runs it until OK or cancel ends it; hidden again on return. The
@@ -170,7 +206,7 @@ private:
     bool PaintPageBehind(HWND child, HDC dc, const RECT& rect);
     [[nodiscard]] std::wstring KeyTitle() const;
 
-    MainWindowHost& host_;
+    KeyDialogHost& host_;
     const KeyDialogServices& services_;
     Target target_;
     const void* pictureShown_ = nullptr;  // the page picture under the controls

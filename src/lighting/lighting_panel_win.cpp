@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_messages.h"
-#include "app/current_profile.h"
 #include "core/program_paths.h"
 #include "device/commands.h"
 #include "keys/key_catalogue.h"
@@ -98,9 +96,9 @@ constexpr COLORREF kTitleColour = RGB(236, 238, 242);
 
 }  // namespace
 
-std::unique_ptr<LightingPart> MakeLightingPanel(MainWindowHost& host) { return std::make_unique<CLightingPanel>(host); }
+std::unique_ptr<LightingPart> MakeLightingPanel(LightingPanelHost& host) { return std::make_unique<CLightingPanel>(host); }
 
-CLightingPanel::CLightingPanel(MainWindowHost& host)
+CLightingPanel::CLightingPanel(LightingPanelHost& host)
     : host_(host), settings_(PlatformSettingsStore(), UserFolder()), map_(settings_), preview_({}) {}
 
 CLightingPanel::~CLightingPanel() {

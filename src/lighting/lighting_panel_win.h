@@ -1,7 +1,7 @@
 // CLightingPanel: the lighting controls of the main window. It edits the current profile's lighting record
 // (each change is written to the keyboard at once), the per-key colours of the custom effect, and shows a
 // preview of the selected effect on the window's keyboard picture. It creates and places its own controls
-// from "Skins\Main.ini" and sees the window only through MainWindowHost.
+// from "Skins\Main.ini" and sees the window only through LightingPanelHost.
 //
 // Everything runs on the main window's thread: the commands, the slider messages and the preview timer
 // (TIMER_PREVIEW on the main window, running only while the panel is open, the window is shown and the
@@ -19,7 +19,8 @@
 #include "lighting/lighting_preview.h"
 #include "lighting/lighting_session.h"
 #include "profiles/profile_settings.h"
-#include "ui/main_window_parts_win.h"
+#include "skin/ini_file.h"
+#include "skin/png_button.h"
 #include "widgets/bitmap_slider_win.h"
 #include "widgets/colour_button_win.h"
 #include "widgets/skin_combo_win.h"
@@ -28,7 +29,69 @@
 
 namespace kv {
 
-std::unique_ptr<LightingPart> MakeLightingPanel(MainWindowHost& host);
+// The preview's timer on the main window: 100 ms after start-up (the window arms it once), then 50 ms
+// while the panel steps the preview.
+inline constexpr unsigned TIMER_PREVIEW = 1052;
+inline constexpr unsigned kPreviewFirstPeriodMs = 100;
+inline constexpr unsigned kPreviewPeriodMs = 50;
+
+// What the panel needs from the window it sits on.
+class LightingPanelHost {
+public:
+    virtual ~LightingPanelHost() = default;
+    // The window the panel's controls are children of (its commands, sliders and TIMER_PREVIEW go there).
+    [[nodiscard]] virtual HWND Window() const = 0;
+    // The window's layout file ("Skins\Main.ini"), which places the panel's controls too.
+    [[nodiscard]] virtual const CIniFile& MainLayout() const = 0;
+    // The profile the window shows and edits (0-2).
+    [[nodiscard]] virtual int Profile() const = 0;
+    // The window's SelectProfile (the panel when it opens): lighting reload, panel refresh, then the profile
+    // switch of the profile flows; returns 0 when the switch was refused.
+    virtual int SelectProfile(int profile) = 0;
+    // The keyboard picture: the image button of a key, G-key or Fn control id (nullptr for any other id),
+    // every key button framed in its LED's colour, frames and checked flags off, and the key marks again.
+    [[nodiscard]] virtual CPngButton* KeyButton(UINT controlId) = 0;
+    virtual void ShowKeyColours() = 0;
+    virtual void ClearKeyColours() = 0;
+    virtual void RefreshKeyMarks() = 0;
+    // The report-rate buttons' radio look (index 0-3), set by the panel's refresh.
+    virtual void ShowReportRate(int index) = 0;
+};
+
+// The panel as the window holds it.
+class LightingPart {
+public:
+    virtual ~LightingPart() = default;
+    // Start-up step 11: load its bitmaps, create and place its controls from the main layout.
+    virtual void Create() = 0;
+    // Its commands (1146, 1149, 1150, 1152, 1155, 1156, 1160, 1162, 1164, 1165, 1167, 1175, 1194-1198);
+    // true when the id was the panel's.
+    virtual bool OnCommand(UINT id, UINT notifyCode) = 0;
+    virtual void OnSlider(WPARAM wParam, LPARAM lParam) = 0;  // MSG_SLIDER
+    // Lighting state from the keyboard for the profile (information block, records, per-key flag).
+    virtual void Reload(int profile) = 0;
+    virtual void Refresh() = 0;  // controls from the loaded state
+    // SelectProfile step 2-3 and the attach reload: user-mode list and colour set of the profile.
+    virtual void ProfileChanged(int profile) = 0;
+    [[nodiscard]] virtual bool PerKeyEdit() const = 0;
+    virtual void EndPerKeyEdit() = 0;             // clears the flag and saves the per-key colours
+    virtual void PaintKey(UINT controlId) = 0;    // key command while per-key edit is on
+    virtual void RestoreDefaults() = 0;           // the restore-defaults command with per-key edit on
+    // The preview: the window tells the panel when it is shown or hidden; the panel runs TIMER_PREVIEW only
+    // while it is shown and a preview is on, and steps it here. The window kills TIMER_PREVIEW when it fires
+    // and calls PreviewStep only while PerKeyEdit() is on; the panel arms it again (SetTimer on Window(),
+    // 50 ms) for as long as the preview goes on, so a hidden window has no timer running.
+    virtual void WindowShown(bool shown) = 0;
+    virtual void PreviewStep() = 0;
+    virtual void ApplyLanguage() = 0;
+    // Colour of a key control in the current per-key map (ShowKeyColours); false when it has no LED.
+    [[nodiscard]] virtual bool KeyColour(UINT controlId, COLORREF& colour) const = 0;
+    // WM_CTLCOLORSTATIC of the window for one of the panel's labels: the brush (after setting the text
+    // colour and mode on dc), or nullptr to let the window draw the label transparent over the skin.
+    [[nodiscard]] virtual HBRUSH StaticColour(HDC /*dc*/, HWND /*control*/) { return nullptr; }
+};
+
+std::unique_ptr<LightingPart> MakeLightingPanel(LightingPanelHost& host);
 
 // The window property on the main window that is set while the preview's timer runs, for tools and tests
 // that look at the program from outside.
@@ -36,7 +99,7 @@ inline constexpr wchar_t kPreviewRunningProperty[] = L"Kelvane.PreviewRunning";
 
 class CLightingPanel final : public LightingPart {
 public:
-    explicit CLightingPanel(MainWindowHost& host);
+    explicit CLightingPanel(LightingPanelHost& host);
     ~CLightingPanel() override;
 
     void Create() override;
@@ -86,7 +149,7 @@ private:
     void WriteOpenFlag(bool open);
     [[nodiscard]] bool ReadOpenFlag();
 
-    MainWindowHost& host_;
+    LightingPanelHost& host_;
     ProfileSettings settings_;
     LightingSession session_;
     KeyColourMap map_;

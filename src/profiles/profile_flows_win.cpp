@@ -7,16 +7,17 @@
 #include <optional>
 
 #include "device/commands.h"
+#include "device/firmware_update.h"
 #include "keys/assignment_action_code.h"
 #include "macros/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_exchange.h"
+#include "profiles/profile_file_filters_win.h"
 #include "profiles/profile_switch.h"
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
 #include "profiles/waiting_edits_win.h"
-#include "ui/device_link_win.h"
 
 namespace kv {
 
@@ -36,16 +37,16 @@ private:
 
 // The keyboard's macro area for an import: read now, or as read at attach; unknown when neither worked (the
 // largest area is never assumed: macros that do not fit would be cut on the keyboard).
-std::optional<std::size_t> ImportMacroCapacity() {
+std::optional<std::size_t> ImportMacroCapacity(const ProfileFlowsHost& host) {
     uint8_t info[kInfoSize] = {};
     if (ReadInfo(info) == kResultSuccess) return std::size_t{info[kInfoCapacityOffset]} * 128;
-    if (const int known = KeyboardMacroCapacity(); known > 0) return static_cast<std::size_t>(known);
+    if (const std::size_t known = host.KnownMacroCapacity(); known > 0) return known;
     return std::nullopt;
 }
 
 }  // namespace
 
-ProfileFlows::ProfileFlows(MainWindowHost& host, KeyAssignmentPart* keyDialog, ModalDialogPart* profileManager,
+ProfileFlows::ProfileFlows(ProfileFlowsHost& host, KeyAssignmentPart* keyDialog, ProfileManagerPart* profileManager,
                            UserDialogs& dialogs)
     : host_(host), keyDialog_(keyDialog), profileManager_(profileManager), dialogs_(dialogs) {}
 
@@ -117,7 +118,7 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
     } else {
         // Written as Apply writes: on a thread of its own, the window pumping with the busy animation.
         host_.RunKeyboardWork([&] {
-            const std::optional<std::size_t> capacity = ImportMacroCapacity();
+            const std::optional<std::size_t> capacity = ImportMacroCapacity(host_);
             const KeyTableBlock defaults = KeyboardDefaultKeys();
             out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), CommandSetDataLink(),
                                     capacity, defaults);
@@ -149,8 +150,20 @@ void ProfileFlows::Export() {
     if (!ExportProfile(path, TheProfileData())) dialogs_.Tell(host_.Window(), TextWith("PROFILE_EXPORT_FAILED", path));
 }
 
-std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(MainWindowHost& host, const MainWindowParts& parts) {
-    return std::make_unique<ProfileFlows>(host, parts.keyDialog.get(), parts.profileManager.get());
+std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(ProfileFlowsHost& host, KeyAssignmentPart* keyDialog,
+                                                   ProfileManagerPart* profileManager) {
+    return std::make_unique<ProfileFlows>(host, keyDialog, profileManager);
+}
+
+void BackUpWorkingData(HWND owner, UserDialogs& dialogs) {
+    FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = L"kvp";
+    request.filters = ProfileFileFilters();
+    const std::wstring path = WithProfileExtension(dialogs.ChooseFile(owner, request));
+    if (path.empty()) return;
+    const bool written = ExportProfile(path, TheProfileData());
+    dialogs.Tell(owner, Text(written ? kMessageBackupWritten : kMessageBackupFailed));
 }
 
 }  // namespace kv

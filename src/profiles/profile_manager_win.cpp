@@ -5,18 +5,18 @@
 
 #include <initializer_list>
 
-#include "app/app_messages.h"
-#include "app/environment_win.h"
 #include "core/program_paths.h"
 #include "device/commands.h"
 #include "profiles/profile_exchange.h"
+#include "profiles/profile_file_filters_win.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_manager_ids.h"
 #include "profiles/profile_window_win.h"
 #include "skin/base_dialog.h"
+#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"
-#include "ui/resource_ids.h"
 #include "widgets/report_list_win.h"
 #include "widgets/skin_label_win.h"
 
@@ -28,22 +28,6 @@ constexpr wchar_t kMark[] = L"\u25CF";  // the marked row's sign in the first co
 
 std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 std::u16string Narrow16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
-
-// The framework's per-user settings, section "PROFILES".
-class FrameworkListStore final : public ProfileListStore {
-public:
-    std::u16string Read(std::u16string_view key) override {
-        return Narrow16(GetProfileString(Wide(kProfileListSection).c_str(), Wide(key).c_str(), L""));
-    }
-    void Write(std::u16string_view key, std::u16string_view value) override {
-        (void)WriteProfileString(Wide(kProfileListSection).c_str(), Wide(key).c_str(), Wide(value));
-    }
-};
-
-ProfileListStore& FrameworkStore() {
-    static FrameworkListStore store;
-    return store;
-}
 
 // The three button pictures are decoded once for the whole run.
 const kv::skin::SkinImage& ProfilePicture(int which) {
@@ -59,7 +43,7 @@ int g_openCount = 0;
 
 class ProfileManagerWindow final : public CBaseDialog, private kv::widgets::ReportSource {
 public:
-    ProfileManagerWindow(MainWindowHost& host, UserDialogs& dialogs, ProfileListStore& store)
+    ProfileManagerWindow(ProfileManagerHost& host, UserDialogs& dialogs, ProfileListStore& store)
         : CBaseDialog(IDD_PROFILE_DIALOG, host.Window(), GetProgramPaths().profileSkin, GetProgramPaths().skinFolder),
           host_(host),
           dialogs_(dialogs),
@@ -135,7 +119,7 @@ protected:
                 --g_openCount;
                 break;
             default:
-                if (message == MSG_LANGUAGE && HasTag(wParam, TAG_LANGUAGE)) {
+                if (message == MSG_LANGUAGE && wParam == TAG_LANGUAGE) {
                     ApplyLanguageTexts();
                     return TRUE;
                 }
@@ -277,7 +261,7 @@ private:
         ShowList();
     }
 
-    MainWindowHost& host_;
+    ProfileManagerHost& host_;
     UserDialogs& dialogs_;
     ProfileListStore& store_;
     ProfileList list_;
@@ -295,8 +279,8 @@ private:
     kv::widgets::CReportList table_;
 };
 
-CKelvane_DlgProfile::CKelvane_DlgProfile(MainWindowHost& host, UserDialogs& dialogs, ProfileListStore* store)
-    : host_(host), dialogs_(dialogs), store_(store != nullptr ? *store : FrameworkStore()) {}
+CKelvane_DlgProfile::CKelvane_DlgProfile(ProfileManagerHost& host, UserDialogs& dialogs, ProfileListStore& store)
+    : host_(host), dialogs_(dialogs), store_(store) {}
 
 CKelvane_DlgProfile::~CKelvane_DlgProfile() = default;
 
@@ -324,8 +308,8 @@ void CKelvane_DlgProfile::DeviceProfileChanged(int profile) {
     if (window_) window_->DeviceProfileChanged(profile);
 }
 
-std::unique_ptr<ModalDialogPart> MakeProfileManagerDialog(MainWindowHost& host) {
-    return std::make_unique<CKelvane_DlgProfile>(host);
+std::unique_ptr<ProfileManagerPart> MakeProfileManagerDialog(ProfileManagerHost& host, ProfileListStore& store) {
+    return std::make_unique<CKelvane_DlgProfile>(host, SystemDialogs(), store);
 }
 
 }  // namespace kv

@@ -14,8 +14,7 @@
 #include "profiles/profile_paths.h"
 #include "profiles/profile_switch.h"
 #include "profiles/profile_transfer.h"
-#include "profiles/user_dialogs_win.h"
-#include "ui/device_link_win.h"
+#include "skin/user_dialogs_win.h"
 
 namespace kv {
 
@@ -38,8 +37,7 @@ void ReloadWorkingDataFromKeyboard() {
 }
 
 KeyTableBlock KeyboardDefaultKeys() {
-    KeyTableBlock defaults{};
-    CopyDefaultKeyTable(defaults.data());
+    KeyTableBlock defaults = CurrentDefaultKeyTable();
     if (std::any_of(defaults.begin(), defaults.end(), [](uint8_t b) { return b != 0; })) return defaults;
     if (ReadDefaultKeyTable(defaults.data()) == kResultSuccess) return defaults;
     return BuiltInDefaultKeyTable();

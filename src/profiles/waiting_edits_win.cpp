@@ -7,7 +7,6 @@
 #include "data/profile_data.h"
 #include "profiles/kept_edits.h"
 #include "profiles/profile_window_win.h"
-#include "ui/tray_icon_win.h"
 
 namespace kv {
 
@@ -17,7 +16,7 @@ bool g_told = false;  // the user heard that edits wait, since they last settled
 
 }  // namespace
 
-bool KeepWaitingEditsOnAttach(MainWindowHost& host) {
+bool KeepWaitingEditsOnAttach(WaitingEditsHost& host) {
     if (!host.IsDirty()) {
         const std::wstring prefix = Text("MACRO_NEW_PREFIX");
         if (!TakeUpKeptEdits(WorkingFile(), CommandSetDataLink(), KeyboardDefaultKeys(),
@@ -26,7 +25,7 @@ bool KeepWaitingEditsOnAttach(MainWindowHost& host) {
         host.SetDirty(true);
     }
     if (!g_told) {
-        ProgramTrayIcon().ShowNotice(Text("MAIN_EDITS_WAIT_NOTICE"));
+        host.ShowNotice(Text("MAIN_EDITS_WAIT_NOTICE"));
         g_told = true;
     }
     return true;

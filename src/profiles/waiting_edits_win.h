@@ -5,16 +5,27 @@
 
 #include <windows.h>
 
-#include "profiles/user_dialogs_win.h"
-#include "ui/main_window_parts_win.h"
+#include <string>
+
+#include "skin/user_dialogs_win.h"
 
 namespace kv {
+
+// What the attach needs from the window: its unapplied-edits state, and a notice over the
+// notification-area icon.
+class WaitingEditsHost {
+public:
+    virtual ~WaitingEditsHost() = default;
+    [[nodiscard]] virtual bool IsDirty() const = 0;
+    virtual void SetDirty(bool dirty) = 0;
+    virtual void ShowNotice(const std::wstring& text) = 0;
+};
 
 // At an attach (MSG_PROFILE): true when edits wait, the window's own or those kept from the last run, and
 // the keyboard's key tables and macros must not replace them; kept edits become the working data and the
 // window's (host.SetDirty(true)). The user is told once, by a balloon over the notification-area icon, until
 // the edits are applied or dropped.
-[[nodiscard]] bool KeepWaitingEditsOnAttach(MainWindowHost& host);
+[[nodiscard]] bool KeepWaitingEditsOnAttach(WaitingEditsHost& host);
 
 // The program or the session ends with edits waiting: they are kept in the working file for the next start.
 void KeepEditsForNextStart();

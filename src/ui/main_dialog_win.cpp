@@ -335,6 +335,8 @@ void CKelvaneDlg::SetDirty(bool dirty) {
 
 int CKelvaneDlg::Profile() const { return CurrentProfile(); }
 
+std::size_t CKelvaneDlg::MacroCapacity() const { return static_cast<std::size_t>(std::max(0, KeyboardMacroCapacity())); }
+
 INT_PTR CKelvaneDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_WINDOWPOSCHANGING:

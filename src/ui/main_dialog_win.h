@@ -3,12 +3,13 @@
 // notification area; the device workers drive it with custom messages (MSG_PROFILE, MSG_DETACHED, MSG_BANK,
 // MSG_OPEN) and a second instance with MSG_OPEN / MSG_KILL. All of its handlers run on its own thread.
 // The key assignment dialog, the profile manager, the update dialog, the profile flows and the lighting
-// panel plug into it through main_window_parts_win.h; it offers them MainWindowHost.
+// panel plug into it through main_window_parts_win.h; it implements the host interface each declares.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@
 
 namespace kv {
 
-class CKelvaneDlg : public CBaseDialog, public MainWindowHost {
+class CKelvaneDlg : public CBaseDialog, public MainWindowHosts {
 public:
     // Construction before the window exists: icon, command line ("/Kill" may end the process here), the
     // instance mutex (a running instance is asked to open and this process ends), the daemon.
@@ -40,10 +41,9 @@ public:
     [[nodiscard]] bool IsInitialised() const { return initialised_.load(); }
     [[nodiscard]] HWND Handle() const { return m_hWnd; }
 
-    // MainWindowHost
+    // The parts' host interfaces (main_window_parts_win.h).
     [[nodiscard]] HWND Window() const override { return m_hWnd; }
     [[nodiscard]] const CIniFile& MainLayout() const override { return Layout(); }
-    [[nodiscard]] kv::skin::SkinSurface* SkinPicture(int index) override;
     void SetDirty(bool dirty) override;
     [[nodiscard]] bool IsDirty() const override { return dirty_; }
     [[nodiscard]] bool ApplyNow() override;
@@ -55,9 +55,11 @@ public:
     void RestoreKeyLook(UINT controlId) override { picture_.RestoreLook(controlId); }
     void ShowKeyColours() override;
     void ClearKeyColours() override { picture_.ClearColours(); }
-    void RedrawPicture() override { picture_.Redraw(); }
     void ShowReportRate(int index) override;
-    void LightingReloaded() override;
+    [[nodiscard]] std::size_t MacroCapacity() const override;
+    [[nodiscard]] std::size_t KnownMacroCapacity() const override { return MacroCapacity(); }
+    void ShowNotice(const std::wstring& text) override { tray_.ShowNotice(text); }
+    void BackUpProfileData(HWND owner, UserDialogs& dialogs) override { BackUpWorkingData(owner, dialogs); }
 
     // KeyClick of the keyboard picture: -1 for a control that is no key or G-key.
     int KeyClick(UINT controlId);
@@ -70,6 +72,13 @@ protected:
     void OnDpiChanged(int newDpi) override;
 
 private:
+    // The eleven full-window pictures: 0 normal, 1 hover, 2 pressed, 3 disabled, 4-7 the second set,
+    // 8 arrow, 9 colour off, 10 colour on.
+    [[nodiscard]] kv::skin::SkinSurface* SkinPicture(int index);
+    void RedrawPicture() { picture_.Redraw(); }
+    // Tray tooltip and the window repainted after a lighting reload from the keyboard.
+    void LightingReloaded();
+
     // Start-up pieces, in the order the window builds itself.
     void LoadSkinPictures();
     void PlaceButtons();

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_messages.h"
-
 namespace kv::widgets {
 
 void CBitmapSlider::SetPictures(const std::vector<std::wstring>& paths) {

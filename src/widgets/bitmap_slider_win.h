@@ -9,6 +9,13 @@
 #include "widgets/scaled_picture_win.h"
 #include "widgets/skin_widget_win.h"
 
+namespace kv {
+
+// Sent to the slider's parent at every change of position.
+inline constexpr unsigned MSG_SLIDER = 0x28D1;
+
+}  // namespace kv
+
 namespace kv::widgets {
 
 class CBitmapSlider : public CSkinWidget {

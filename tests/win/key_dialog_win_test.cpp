@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_messages.h"
 #include "data/assignment_table.h"
 #include "keys/key_catalogue.h"
 #include "keys/key_dialog_rules.h"
@@ -21,6 +20,7 @@
 #include "data/profile_data.h"
 #include "skin/ini_file.h"
 #include "skin/language.h"
+#include "skin/language_message.h"
 #include "skin/language_store_win.h"
 #include "skin/png_button.h"
 
@@ -41,7 +41,7 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 // The main window as the dialog sees it: a window, one key button that can be put anywhere on the screen,
 // and counters of what the dialog asked for.
-class TestHost : public MainWindowHost {
+class TestHost : public KeyDialogHost {
 public:
     TestHost() {
         static const ATOM atom = [] {
@@ -64,21 +64,11 @@ public:
     void MoveKey(int x, int y) { MoveWindow(key_.GetSafeHwnd(), x, y, 40, 40, FALSE); }
 
     HWND Window() const override { return window_; }
-    const CIniFile& MainLayout() const override { return layout_; }
-    kv::skin::SkinSurface* SkinPicture(int) override { return nullptr; }
-    void SetDirty(bool dirty) override { dirty_ = dirty; }
-    bool IsDirty() const override { return dirty_; }
-    bool ApplyNow() override { return true; }
-    int Profile() const override { return 0; }
-    int SelectProfile(int) override { return 1; }
     CPngButton* KeyButton(UINT id) override { return id == kButtonA ? &key_ : nullptr; }
-    void RefreshKeyMarks() override { ++refreshes; }
     void RestoreKeyLook(UINT id) override { restored.push_back(id); }
-    void ShowKeyColours() override {}
-    void ClearKeyColours() override {}
-    void RedrawPicture() override {}
-    void ShowReportRate(int) override {}
-    void LightingReloaded() override {}
+    int Profile() const override { return 0; }
+    void RefreshKeyMarks() override { ++refreshes; }
+    void SetDirty(bool dirty) override { dirty_ = dirty; }
     std::size_t MacroCapacity() const override { return capacity; }
 
     int refreshes = 0;
@@ -88,7 +78,6 @@ public:
 
 private:
     HWND window_ = nullptr;
-    CIniFile layout_;
     CPngButton key_;
 };
 

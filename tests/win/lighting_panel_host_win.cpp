@@ -1,6 +1,5 @@
 #include "lighting_panel_host_win.h"
 
-#include "app/app_messages.h"
 #include "app/current_profile.h"
 #include "keys/key_catalogue.h"
 #include "skin/placement.h"
@@ -26,10 +25,6 @@ PanelHost::~PanelHost() {
     panel_.reset();
     keys_.clear();
     if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
-}
-
-kv::skin::SkinSurface* PanelHost::SkinPicture(int index) {
-    return index >= 0 && index < 4 ? &surfaces_[index] : nullptr;
 }
 
 BOOL PanelHost::OnInitDialog() {
@@ -110,10 +105,6 @@ void PanelHost::ClearKeyColours() {
         button->SetChecked(false, false);
         button->SetFrame(0, false);
     }
-}
-
-void PanelHost::RedrawPicture() {
-    for (auto& [id, button] : keys_) button->Redraw();
 }
 
 }  // namespace lightingtest

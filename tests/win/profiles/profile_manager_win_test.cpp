@@ -18,7 +18,7 @@
 #include "profiles/profile_manager_win.h"
 #include "profiles/profile_window_win.h"
 #include "device/update_dialog_win.h"
-#include "ui/resource_ids.h"
+#include "profiles/profile_manager_ids.h"
 
 namespace kv {
 namespace {
@@ -57,7 +57,7 @@ protected:
     kvtest::TestHost host_;
     kvtest::ScriptedDialogs dialogs_;
     MemoryListStore store_;
-    CKelvane_DlgProfile manager_{host_, dialogs_, &store_};
+    CKelvane_DlgProfile manager_{host_, dialogs_, store_};
     ProfileFlows flows_{host_, nullptr, &manager_, dialogs_};
 };
 
@@ -207,7 +207,7 @@ TEST(ProfileDialogsOnScreen, DISABLED_ShowDialogs) {
     kvtest::TestHost host;
     kvtest::ScriptedDialogs dialogs;
     MemoryListStore store;
-    CKelvane_DlgProfile manager(host, dialogs, &store);
+    CKelvane_DlgProfile manager(host, dialogs, store);
     ProfileFlows flows(host, nullptr, &manager, dialogs);
     host.flows = &flows;
     flows.LoadOnAttach();

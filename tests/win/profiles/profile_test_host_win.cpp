@@ -110,7 +110,6 @@ void TestHost::RunKeyboardWork(const std::function<void()>& work) {
 
 int TestHost::SelectProfile(int profile) {
     selected.push_back(profile);
-    profile_ = profile;
     if (kv::GetDeviceProfile() == profile) return 1;
     return flows != nullptr ? flows->SwitchProfile(profile) : 0;
 }

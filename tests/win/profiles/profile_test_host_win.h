@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "control_client.h"
-#include "profiles/user_dialogs_win.h"
-#include "skin/ini_file.h"
-#include "ui/main_window_parts_win.h"
+#include "skin/user_dialogs_win.h"
+#include "device/update_dialog_win.h"
+#include "keys/key_dialog_win.h"
+#include "profiles/profile_flows_win.h"
+#include "profiles/profile_manager_win.h"
 
 namespace kvtest {
 
@@ -40,42 +42,35 @@ public:
     kv::FileChoice ChooseFile(HWND, const kv::FileDialogRequest& request) override;
 };
 
-class TestHost final : public kv::MainWindowHost {
+// What the profile flows, the profile manager and the update dialog ask of the main window.
+class TestHost final : public kv::ProfileFlowsHost, public kv::ProfileManagerHost, public kv::UpdateDialogHost {
 public:
     TestHost();
     ~TestHost() override;
 
     HWND Window() const override { return window_; }
-    const CIniFile& MainLayout() const override { return layout_; }
-    kv::skin::SkinSurface* SkinPicture(int) override { return nullptr; }
     void SetDirty(bool dirty) override { dirty_ = dirty; }
     bool IsDirty() const override { return dirty_; }
     // Writes every profile and the macros, as the window's Apply does with its busy animation.
     bool ApplyNow() override;
     // Runs the work on a thread of its own, as the window does, and counts it.
     void RunKeyboardWork(const std::function<void()>& work) override;
-    int Profile() const override { return profile_; }
     int SelectProfile(int profile) override;
-    CPngButton* KeyButton(UINT) override { return nullptr; }
     void RefreshKeyMarks() override { ++keyMarkRefreshes; }
-    void RestoreKeyLook(UINT) override {}
-    void ShowKeyColours() override {}
-    void ClearKeyColours() override {}
-    void RedrawPicture() override {}
-    void ShowReportRate(int) override {}
-    void LightingReloaded() override {}
+    std::size_t KnownMacroCapacity() const override { return 0; }  // no attach was handled
+    void ShowNotice(const std::wstring& text) override { notices.push_back(text); }
+    void BackUpProfileData(HWND owner, kv::UserDialogs& dialogs) override { kv::BackUpWorkingData(owner, dialogs); }
 
     kv::ProfileFlowsPart* flows = nullptr;  // SelectProfile's switch
     int keyMarkRefreshes = 0;
     int applies = 0;
     int keyboardWorks = 0;
     std::vector<int> selected;
+    std::vector<std::wstring> notices;
 
 private:
     HWND window_ = nullptr;
-    CIniFile layout_;
     bool dirty_ = false;
-    int profile_ = 0;
 };
 
 // A key assignment dialog that is only open or not.

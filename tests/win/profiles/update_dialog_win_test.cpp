@@ -7,7 +7,8 @@
 #include "data/profile_data.h"
 #include "profile_test_host_win.h"
 #include "profiles/profile_exchange.h"
-#include "ui/resource_ids.h"
+#include "device/update_dialog_ids.h"
+#include "ui/resource_ids.h"  // the main window's file menu
 
 namespace kv {
 namespace {

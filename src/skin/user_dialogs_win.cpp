@@ -1,9 +1,9 @@
 // Runs on the main window's thread.
-#include "profiles/user_dialogs_win.h"
+#include "skin/user_dialogs_win.h"
 
 #include <commdlg.h>
 
-#include <filesystem>
+#include <algorithm>
 
 #include "skin/language.h"
 
@@ -71,19 +71,6 @@ std::wstring TextWith(const char* key, const std::wstring& argument) {
     const std::size_t at = text.find(L"%s");
     if (at != std::wstring::npos) text.replace(at, 2, argument);
     return text;
-}
-
-std::vector<FileFilter> ProfileFileFilters() {
-    return {
-        {Text("PROFILE_FILTER_KVP"), L"*.kvp"},
-        {Text("PROFILE_FILTER_JSON"), L"*.json"},
-        {Text("PROFILE_FILTER_ALL"), L"*.*"},
-    };
-}
-
-std::wstring WithProfileExtension(const FileChoice& choice) {
-    if (choice.path.empty() || std::filesystem::path(choice.path).has_extension()) return choice.path;
-    return choice.path + (choice.filterIndex == 1 ? L".json" : L".kvp");
 }
 
 }  // namespace kv

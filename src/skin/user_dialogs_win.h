@@ -1,5 +1,5 @@
-// What the profile flows and the profile and update dialogs show or ask through the system: message boxes
-// and the standard open and save file dialogs. The program uses SystemDialogs(); tests pass a scripted
+// What the program's dialogs and flows show or ask through the system: message boxes and the standard
+// open and save file dialogs. The program uses SystemDialogs(); tests pass a scripted
 // implementation so a flow can be driven without a person at the screen. Main window's thread only.
 #pragma once
 
@@ -48,11 +48,5 @@ public:
 [[nodiscard]] std::wstring Text(const char* key);
 // The language text of the key with its "%s" replaced by the argument (the path of a file).
 [[nodiscard]] std::wstring TextWith(const char* key, const std::wstring& argument);
-
-// The profile data filters of export, import and backup: the profile data file, its JSON form, any file.
-[[nodiscard]] std::vector<FileFilter> ProfileFileFilters();
-// A chosen name without an extension gets the one of the filter chosen (".json" for the JSON filter,
-// ".kvp" otherwise).
-[[nodiscard]] std::wstring WithProfileExtension(const FileChoice& choice);
 
 }  // namespace kv
