@@ -10,7 +10,6 @@
 #include "device/commands.h"
 #include "device/update_dialog_ids.h"
 #include "skin/base_dialog.h"
-#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"
@@ -120,10 +119,6 @@ protected:
                 }
                 break;
             default:
-                if (message == MSG_LANGUAGE && wParam == TAG_LANGUAGE) {
-                    ApplyLanguageTexts();
-                    return TRUE;
-                }
                 break;
         }
         return CBaseDialog::DialogProc(message, wParam, lParam);
@@ -131,6 +126,7 @@ protected:
 
     void OnOK() override {}  // Enter in the path field does not end the dialog
     void OnCancel() override { CancelUpdate(); }
+    void OnLanguageChanged(int) override { ApplyLanguageTexts(); }
 
 private:
     void ApplyLanguageTexts() {

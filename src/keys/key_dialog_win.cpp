@@ -12,7 +12,6 @@
 #include "macros/macro_list_apply.h"
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
-#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/skin_rect.h"
 #include "skin/window_dpi.h"
@@ -779,16 +778,16 @@ INT_PTR Kelvane_DlgComposite::DialogProc(UINT message, WPARAM wParam, LPARAM lPa
             OnCancel();
             return TRUE;
         default:
-            if (message == MSG_LANGUAGE && wParam == TAG_LANGUAGE) {
-                textLanguage_ = GetLanguageIndex();
-                textCache_.clear();
-                languageShown_ = false;
-                ApplyTexts();
-                return TRUE;
-            }
             break;
     }
     return CBaseDialog::DialogProc(message, wParam, lParam);
+}
+
+void Kelvane_DlgComposite::OnLanguageChanged(int) {
+    textLanguage_ = GetLanguageIndex();
+    textCache_.clear();
+    languageShown_ = false;
+    ApplyTexts();
 }
 
 // The part the main window holds: the target set by KeyClick, the open count, and one dialog per opening.

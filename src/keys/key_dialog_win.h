@@ -157,6 +157,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void OnLanguageChanged(int languageIndex) override;
 
 private:
     struct LookSet {

@@ -13,7 +13,6 @@
 #include "profiles/profile_manager_ids.h"
 #include "profiles/profile_window_win.h"
 #include "skin/base_dialog.h"
-#include "skin/language_message.h"
 #include "skin/placement.h"
 #include "skin/png_button.h"
 #include "skin/skin_image.h"
@@ -119,14 +118,12 @@ protected:
                 --g_openCount;
                 break;
             default:
-                if (message == MSG_LANGUAGE && wParam == TAG_LANGUAGE) {
-                    ApplyLanguageTexts();
-                    return TRUE;
-                }
                 break;
         }
         return CBaseDialog::DialogProc(message, wParam, lParam);
     }
+
+    void OnLanguageChanged(int) override { ApplyLanguageTexts(); }
 
     // OK applies what the list holds unapplied, then ends; with nothing unapplied it only ends, so unapplied
     // key edits of the window are not read over by the keyboard's data.

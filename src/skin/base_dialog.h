@@ -1,8 +1,8 @@
 // CBaseDialog: the frameless, image-skinned dialog every window of the program derives from. Its size
 // and background come from the layout file's [SCREEN] Main picture, its outline from [SCREEN] Mask
 // (every pixel that is not pure white belongs to the window), and it moves when dragged anywhere.
-// Derived windows override DialogProc (calling this class's for what they do not handle) and
-// OnInitDialog (calling this class's first). Runs on its window's thread only.
+// Derived windows override DialogProc (calling this class's for what they do not handle),
+// OnInitDialog (calling this class's first) and OnLanguageChanged. Runs on its window's thread only.
 //
 // A window built on it, in short:
 //   class CProfileDlg : public CBaseDialog {            // CBaseDialog(131, owner, "...\\Skins\\Profile.ini", "...\\Skins\\")
@@ -65,6 +65,9 @@ protected:
     virtual void OnCancel();
     // After a density change has re-scaled the window, its outline and every placed control.
     virtual void OnDpiChanged(int /*newDpi*/) {}
+    // The user chose another language (MSG_LANGUAGE with its tag; the new language's index): the window
+    // shows its texts in it.
+    virtual void OnLanguageChanged(int /*languageIndex*/) {}
 
     void FreeBitmaps();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "skin/dpi_scale.h"
+#include "skin/language_message.h"
 #include "skin/mask_runs.h"
 #include "skin/placement.h"
 #include "skin/png_button.h"
@@ -182,6 +183,10 @@ INT_PTR CBaseDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         default:
+            if (message == kv::MSG_LANGUAGE && wParam == kv::TAG_LANGUAGE) {
+                OnLanguageChanged(static_cast<int>(lParam));
+                return TRUE;
+            }
             return FALSE;
     }
 }

@@ -407,13 +407,6 @@ INT_PTR CKelvaneDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == MSG_BANK && HasTag(wParam, TAG_BANK)) { OnBankMessage(); return TRUE; }
     if (message == MSG_DETACHED) { OnDetachedMessage(); return TRUE; }
-    if (message == MSG_LANGUAGE && HasTag(wParam, TAG_LANGUAGE)) {
-        if (about_.IsOpen()) SendMessageW(about_.GetSafeHwnd(), MSG_LANGUAGE, wParam, lParam);
-        if (parts_.keyDialog && parts_.keyDialog->Handle() != nullptr)
-            SendMessageW(parts_.keyDialog->Handle(), MSG_LANGUAGE, wParam, lParam);
-        ApplyLanguageTexts();
-        return TRUE;
-    }
     if (message == kMsgBusyTimer) {
         if (wParam != 0) SetTimer(m_hWnd, TIMER_BUSY, kBusyTimerPeriodMs, nullptr);
         else KillTimer(m_hWnd, TIMER_BUSY);
@@ -675,6 +668,14 @@ void CKelvaneDlg::SetLabelFont(HWND label, const std::wstring& text) {
 }
 
 void CKelvaneDlg::OnDpiChanged(int) { ApplyLanguageTexts(); }
+
+// The language message reaches the window's own dialogs through it.
+void CKelvaneDlg::OnLanguageChanged(int languageIndex) {
+    if (about_.IsOpen()) SendMessageW(about_.GetSafeHwnd(), MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
+    if (parts_.keyDialog && parts_.keyDialog->Handle() != nullptr)
+        SendMessageW(parts_.keyDialog->Handle(), MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
+    ApplyLanguageTexts();
+}
 
 void CKelvaneDlg::OnProfileMessage() {
     if (parts_.profileFlows) parts_.profileFlows->LoadOnAttach();

@@ -70,6 +70,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnDpiChanged(int newDpi) override;
+    void OnLanguageChanged(int languageIndex) override;
 
 private:
     // The eleven full-window pictures: 0 normal, 1 hover, 2 pressed, 3 disabled, 4-7 the second set,
