@@ -669,11 +669,16 @@ void CKelvaneDlg::SetLabelFont(HWND label, const std::wstring& text) {
 
 void CKelvaneDlg::OnDpiChanged(int) { ApplyLanguageTexts(); }
 
-// The language message reaches the window's own dialogs through it.
+// The language message reaches every dialog open over the window through it (the modal ones too: a
+// message from outside is handled inside their message loop).
 void CKelvaneDlg::OnLanguageChanged(int languageIndex) {
-    if (about_.IsOpen()) SendMessageW(about_.GetSafeHwnd(), MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
-    if (parts_.keyDialog && parts_.keyDialog->Handle() != nullptr)
-        SendMessageW(parts_.keyDialog->Handle(), MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
+    std::vector<HWND> open;
+    if (about_.IsOpen()) open.push_back(about_.GetSafeHwnd());
+    if (parts_.keyDialog) open.push_back(parts_.keyDialog->Handle());
+    if (parts_.profileManager) open.push_back(parts_.profileManager->Handle());
+    if (parts_.updateDialog) open.push_back(parts_.updateDialog->Handle());
+    for (HWND dialog : open)
+        if (dialog != nullptr) SendMessageW(dialog, MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
     ApplyLanguageTexts();
 }
 

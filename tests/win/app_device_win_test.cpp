@@ -240,20 +240,7 @@ TEST(AppDevice, FirstAttachOffersTheFirmwareUpdate) {
 
 // The offer speaks the language the user chose, like every other text of the program.
 TEST(AppDevice, TheFirmwareOfferSpeaksTheChosenLanguage) {
-    struct ChosenLanguage {
-        explicit ChosenLanguage(DWORD id) {
-            DWORD size = sizeof before;
-            had = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", RRF_RT_REG_DWORD, nullptr,
-                               &before, &size) == ERROR_SUCCESS;
-            RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", REG_DWORD, &id, sizeof id);
-        }
-        ~ChosenLanguage() {
-            if (had) RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", REG_DWORD, &before, sizeof before);
-            else RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId");
-        }
-        DWORD before = 0;
-        bool had = false;
-    } french(0x040C);
+    ChosenLanguage french(0x040C);
     ASSERT_EQ(kv::GetLanguageId(), 0x040C);
     const std::wstring caption = OfferCaption(), text = OfferText();
     ASSERT_FALSE(caption.empty());

@@ -93,5 +93,35 @@ TEST(AppProfiles, TheProfileManagerListsTheKeyboardsProfilesAndSwitchesOnApply) 
     EXPECT_TRUE(WaitFor([&] { return SendDlgItemMessageW(w.main, IDC_PROFILE3, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
 }
 
+// A language chosen while the profile manager or the update dialog is open reaches the open dialog at once,
+// as it reaches the main window and the key dialog: its caption is the new language's.
+TEST(AppProfiles, AnOpenDialogFollowsALanguageChange) {
+    const struct {
+        const char* session;
+        int command;
+        const char* titleKey;
+        int cancel;
+    } cases[] = {
+        {"language-profile-manager", IDC_FUNC_PROFILES, "PROFILE_MANAGER_TITLE", IDCANCEL},
+        {"language-update-dialog", ID_MENU_UPDATE, "UPDATE_TITLE", IDC_UPDATE_CANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        Shown w(c.session);
+        Post(w.main, c.command);
+        HWND dialog = WaitDialog(w.s, Text(c.titleKey));
+        ASSERT_NE(dialog, nullptr);
+        {
+            ChosenLanguage french(0x040C);
+            const std::wstring title = Text(c.titleKey);
+            ASSERT_NE(title, kv::LookupText(c.titleKey, 0)) << "the French title is the English one";
+            PostMessageW(w.main, kv::MSG_LANGUAGE, kv::TAG_LANGUAGE, kv::GetLanguageIndex());
+            EXPECT_TRUE(WaitFor([&] { return WindowText(dialog) == title; })) << "the dialog kept its caption";
+        }
+        Post(dialog, c.cancel);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    }
+}
+
 }  // namespace
 }  // namespace kvtest

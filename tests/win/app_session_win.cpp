@@ -245,6 +245,18 @@ DWORD RunKvtool(const std::wstring& arguments) {
     return code;
 }
 
+ChosenLanguage::ChosenLanguage(DWORD id) {
+    DWORD size = sizeof before_;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", RRF_RT_REG_DWORD, nullptr, &before_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", REG_DWORD, &id, sizeof id);
+}
+
+ChosenLanguage::~ChosenLanguage() {
+    if (had_) RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId", REG_DWORD, &before_, sizeof before_);
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Halvorn", L"dwLanguageId");
+}
+
 std::wstring WindowText(HWND w) {
     wchar_t text[512] = {};
     GetWindowTextW(w, text, 512);

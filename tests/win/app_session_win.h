@@ -104,4 +104,18 @@ DWORD RunKvtool(const std::wstring& arguments);
 // Answers a message box with a button (IDOK, IDCANCEL, IDYES, IDNO).
 void Answer(HWND box, int button);
 
+// The language the user chose (the per-user settings' "dwLanguageId") for as long as this lives; the one
+// stored before comes back after.
+class ChosenLanguage {
+public:
+    explicit ChosenLanguage(DWORD id);
+    ~ChosenLanguage();
+    ChosenLanguage(const ChosenLanguage&) = delete;
+    ChosenLanguage& operator=(const ChosenLanguage&) = delete;
+
+private:
+    DWORD before_ = 0;
+    bool had_ = false;
+};
+
 }  // namespace kvtest
