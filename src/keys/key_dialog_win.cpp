@@ -12,9 +12,9 @@
 #include "macros/macro_list_apply.h"
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
-#include "skin/placement.h"
+#include "skin/placement_win.h"
 #include "skin/skin_rect.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 namespace kv {
 namespace {

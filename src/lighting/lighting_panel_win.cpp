@@ -8,45 +8,16 @@
 #include "device/commands.h"
 #include "keys/key_catalogue.h"
 #include "lighting/led_numbers.h"
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 #include "skin/language.h"
-#include "skin/placement.h"
-#include "skin/skin_image.h"
+#include "skin/placement_win.h"
+#include "skin/skin_image_win.h"
 #include "widgets/widget_palette.h"
 
 namespace kv {
 namespace {
 
-// Control ids of the panel on the main window.
-enum : int {
-    IDC_EFFECT_LIST = 1146,
-    IDC_DIRECTION_LABEL = 1148,
-    IDC_DIRECTION_FIRST = 1149,
-    IDC_DIRECTION_SECOND = 1150,
-    IDC_PAIR_LABEL = 1151,
-    IDC_PAIR_COLOUR = 1152,
-    IDC_MAIN_LABEL = 1154,
-    IDC_MAIN_COLOUR = 1155,
-    IDC_MAIN_MULTI = 1156,
-    IDC_PAINT_LABEL = 1159,
-    IDC_PAINT_COLOUR = 1160,
-    IDC_BASE_LABEL = 1161,
-    IDC_BASE_COLOUR = 1162,
-    IDC_TOOL_LABEL = 1163,
-    IDC_TOOL_PAINT = 1164,
-    IDC_TOOL_FOLLOW = 1165,
-    IDC_SPEED_LABEL = 1166,
-    IDC_PANEL_SWITCH = 1167,
-    IDC_TITLE = 1171,
-    IDC_BRIGHTNESS_LABEL = 1172,
-    IDC_MAIN_MULTI_LABEL = 1173,
-    IDC_PAIR_MULTI = 1175,
-    IDC_PAIR_MULTI_LABEL = 1176,
-    IDC_BRIGHTNESS = 1178,
-    IDC_SPEED = 1179,
-    IDC_CHOICE_RED = 1194,
-    IDC_SET_LIST = 1198,
-};
+using namespace lighting_panel;
 
 constexpr wchar_t kOpenSection[] = L"KEYCOLOR";
 constexpr wchar_t kOpenKey[] = L"DengCheck";

@@ -19,8 +19,8 @@
 #include "lighting/lighting_preview.h"
 #include "lighting/lighting_session.h"
 #include "profiles/profile_settings.h"
-#include "skin/ini_file.h"
-#include "skin/png_button.h"
+#include "skin/ini_file_win.h"
+#include "skin/png_button_win.h"
 #include "widgets/bitmap_slider_win.h"
 #include "widgets/colour_button_win.h"
 #include "widgets/skin_combo_win.h"
@@ -34,6 +34,39 @@ namespace kv {
 inline constexpr unsigned TIMER_PREVIEW = 1052;
 inline constexpr unsigned kPreviewFirstPeriodMs = 100;
 inline constexpr unsigned kPreviewPeriodMs = 50;
+
+// Control ids of the panel on the main window (the window gives focus to the effect list).
+namespace lighting_panel {
+enum Control : int {
+    IDC_EFFECT_LIST = 1146,
+    IDC_DIRECTION_LABEL = 1148,
+    IDC_DIRECTION_FIRST = 1149,
+    IDC_DIRECTION_SECOND = 1150,
+    IDC_PAIR_LABEL = 1151,
+    IDC_PAIR_COLOUR = 1152,
+    IDC_MAIN_LABEL = 1154,
+    IDC_MAIN_COLOUR = 1155,
+    IDC_MAIN_MULTI = 1156,
+    IDC_PAINT_LABEL = 1159,
+    IDC_PAINT_COLOUR = 1160,
+    IDC_BASE_LABEL = 1161,
+    IDC_BASE_COLOUR = 1162,
+    IDC_TOOL_LABEL = 1163,
+    IDC_TOOL_PAINT = 1164,
+    IDC_TOOL_FOLLOW = 1165,
+    IDC_SPEED_LABEL = 1166,
+    IDC_PANEL_SWITCH = 1167,
+    IDC_TITLE = 1171,
+    IDC_BRIGHTNESS_LABEL = 1172,
+    IDC_MAIN_MULTI_LABEL = 1173,
+    IDC_PAIR_MULTI = 1175,
+    IDC_PAIR_MULTI_LABEL = 1176,
+    IDC_BRIGHTNESS = 1178,
+    IDC_SPEED = 1179,
+    IDC_CHOICE_RED = 1194,
+    IDC_SET_LIST = 1198,
+};
+}  // namespace lighting_panel
 
 // What the panel needs from the window it sits on.
 class LightingPanelHost {

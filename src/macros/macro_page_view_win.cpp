@@ -6,7 +6,7 @@
 #include "skin/language_text_source.h"
 #include "core/wide_text.h"
 #include "skin/number_format.h"
-#include "skin/placement.h"
+#include "skin/placement_win.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 
 #include <cstdint>
 #include <vector>
@@ -6,9 +6,9 @@
 #include "skin/dpi_scale.h"
 #include "skin/language_message.h"
 #include "skin/mask_runs.h"
-#include "skin/placement.h"
-#include "skin/png_button.h"
-#include "skin/window_dpi.h"
+#include "skin/placement_win.h"
+#include "skin/png_button_win.h"
+#include "skin/window_dpi_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "skin/ini_file.h"
+#include "skin/ini_file_win.h"
 
 #include <iterator>
 

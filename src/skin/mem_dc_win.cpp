@@ -1,4 +1,4 @@
-#include "skin/mem_dc.h"
+#include "skin/mem_dc_win.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Threads: pictures are decoded and rendered on the calling window's thread; the image library is
 // started once for the process (std::call_once), after which any thread may use it.
-#include "skin/picture.h"
+#include "skin/picture_win.h"
 
 #include <objidl.h>
 #include <shlwapi.h>

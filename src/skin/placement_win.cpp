@@ -1,10 +1,10 @@
-#include "skin/placement.h"
+#include "skin/placement_win.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "skin/dpi_scale.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 namespace kv::skin {
 namespace {

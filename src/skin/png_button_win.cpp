@@ -1,15 +1,15 @@
-#include "skin/png_button.h"
+#include "skin/png_button_win.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <iterator>
 
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 #include "skin/dpi_scale.h"
-#include "skin/mem_dc.h"
+#include "skin/mem_dc_win.h"
 #include "skin/text_fit_win.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 using kv::skin::ButtonLook;
 using kv::skin::ScaleToDpi;

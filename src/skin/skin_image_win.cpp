@@ -1,13 +1,13 @@
 // Threads: a surface is rendered and used on its window's thread only. LoadSkinImageFile may run on any
 // thread; its table of decoded pictures is guarded by its own lock.
-#include "skin/skin_image.h"
+#include "skin/skin_image_win.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "skin/dpi_scale.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 namespace kv::skin {
 

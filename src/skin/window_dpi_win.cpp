@@ -1,4 +1,4 @@
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 namespace kv::skin {
 namespace {

@@ -10,7 +10,7 @@
 #include "data/assignment_table.h"
 #include "data/profile_data.h"
 #include "skin/language_text_source.h"
-#include "skin/placement.h"
+#include "skin/placement_win.h"
 
 namespace kv {
 namespace {

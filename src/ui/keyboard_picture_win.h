@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "keys/key_catalogue.h"
-#include "skin/ini_file.h"
-#include "skin/png_button.h"
+#include "skin/ini_file_win.h"
+#include "skin/png_button_win.h"
 
 namespace kv {
 

@@ -34,8 +34,8 @@
 #include "profiles/profile_transfer.h"
 #include "profiles/waiting_edits_win.h"
 #include "skin/language.h"
-#include "skin/placement.h"
-#include "skin/window_dpi.h"
+#include "skin/placement_win.h"
+#include "skin/window_dpi_win.h"
 #include "ui/device_link_win.h"
 #include "ui/key_click_target.h"
 #include "ui/keyboard_write_gate_win.h"
@@ -63,8 +63,6 @@ constexpr int kF5Key = 1014;
 constexpr int kEnterKey = 1070;
 constexpr int kRightBracketKey = 1055;
 constexpr int kExtraKey = 1057;  // reacts only to per-key lighting
-constexpr int kEffectList = 1146;
-constexpr int kUserModeList = 1198;
 constexpr int kColourEdits[] = {1208, 1209, 1210};
 constexpr int kRgbStatic = 1207;
 
@@ -889,7 +887,7 @@ void CKelvaneDlg::CloseChildDialogs() {
 
 void CKelvaneDlg::OnDetachedMessage() {
     CloseChildDialogs();
-    if (HWND effects = GetDlgItem(m_hWnd, kEffectList); effects != nullptr) SetFocus(effects);
+    if (HWND effects = GetDlgItem(m_hWnd, lighting_panel::IDC_EFFECT_LIST); effects != nullptr) SetFocus(effects);
     if (HWND first = GetDlgItem(m_hWnd, IDC_PROFILE1); first != nullptr) SetFocus(first);
 }
 
@@ -1096,7 +1094,7 @@ LRESULT CALLBACK CKelvaneDlg::KeyFilter(int code, WPARAM wParam, LPARAM lParam) 
             if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return 1;
             const bool arrow = msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_UP ||
                                msg->wParam == VK_DOWN;
-            if (arrow && GetDlgCtrlID(GetFocus()) == kEffectList && IsChild(self->m_hWnd, GetFocus())) return 1;
+            if (arrow && GetDlgCtrlID(GetFocus()) == lighting_panel::IDC_EFFECT_LIST && IsChild(self->m_hWnd, GetFocus())) return 1;
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "skin/base_dialog.h"
-#include "skin/png_button.h"
-#include "skin/skin_image.h"
+#include "skin/base_dialog_win.h"
+#include "skin/png_button_win.h"
+#include "skin/skin_image_win.h"
 #include "ui/about_box_win.h"
 #include "ui/keyboard_picture_win.h"
 #include "ui/main_window_parts_win.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "skin/picture.h"
+#include "skin/picture_win.h"
 
 namespace kv::widgets {
 

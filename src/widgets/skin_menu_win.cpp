@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "skin/dpi_scale.h"
-#include "skin/png_button.h"
-#include "skin/window_dpi.h"
+#include "skin/png_button_win.h"
+#include "skin/window_dpi_win.h"
 #include "widgets/widget_base_win.h"
 #include "widgets/widget_palette.h"
 

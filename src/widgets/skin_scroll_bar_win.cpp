@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "skin/dpi_scale.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 #include "widgets/widget_base_win.h"
 
 namespace kv::widgets {

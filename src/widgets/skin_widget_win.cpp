@@ -1,6 +1,6 @@
 #include "widgets/skin_widget_win.h"
 
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 
 namespace kv::widgets {
 namespace {

@@ -1,6 +1,6 @@
 #include "widgets/text_label_win.h"
 
-#include "skin/png_button.h"
+#include "skin/png_button_win.h"
 #include "widgets/widget_palette.h"
 
 namespace kv::widgets {

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 #include "skin/dpi_scale.h"
-#include "skin/window_dpi.h"
+#include "skin/window_dpi_win.h"
 
 namespace kv::widgets {
 namespace {

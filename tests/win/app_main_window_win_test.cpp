@@ -10,7 +10,7 @@
 #include "app_session_win.h"
 #include "device/commands.h"
 #include "skin/language.h"
-#include "skin/picture.h"
+#include "skin/picture_win.h"
 #include "ui/keyboard_picture_win.h"
 #include "ui/resource_ids.h"
 

@@ -18,11 +18,11 @@
 #include "keys/key_dialog_win.h"
 #include "data/macro_record.h"
 #include "data/profile_data.h"
-#include "skin/ini_file.h"
+#include "skin/ini_file_win.h"
 #include "skin/language.h"
 #include "skin/language_message.h"
 #include "skin/language_store_win.h"
-#include "skin/png_button.h"
+#include "skin/png_button_win.h"
 
 using namespace kv;
 

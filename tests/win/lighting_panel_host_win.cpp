@@ -2,7 +2,7 @@
 
 #include "app/current_profile.h"
 #include "keys/key_catalogue.h"
-#include "skin/placement.h"
+#include "skin/placement_win.h"
 
 namespace lightingtest {
 namespace {

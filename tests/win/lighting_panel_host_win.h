@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "lighting/lighting_panel_win.h"
-#include "skin/base_dialog.h"
-#include "skin/png_button.h"
-#include "skin/skin_image.h"
+#include "skin/base_dialog_win.h"
+#include "skin/png_button_win.h"
+#include "skin/skin_image_win.h"
 
 namespace lightingtest {
 

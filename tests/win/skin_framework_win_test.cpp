@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "skin/base_dialog.h"
+#include "skin/base_dialog_win.h"
 #include "skin/dpi_scale.h"
-#include "skin/picture.h"
-#include "skin/placement.h"
-#include "skin/png_button.h"
-#include "skin/skin_image.h"
+#include "skin/picture_win.h"
+#include "skin/placement_win.h"
+#include "skin/png_button_win.h"
+#include "skin/skin_image_win.h"
 #include "skin/text_fit_win.h"
 #include "skin_test_support.h"
 

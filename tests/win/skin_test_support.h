@@ -207,7 +207,7 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
-#include "skin/picture.h"
+#include "skin/picture_win.h"
 
 namespace skintest {
 

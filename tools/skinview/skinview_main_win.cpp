@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "app/library_search.h"
-#include "skin/base_dialog.h"
-#include "skin/placement.h"
-#include "skin/png_button.h"
-#include "skin/skin_image.h"
+#include "skin/base_dialog_win.h"
+#include "skin/placement_win.h"
+#include "skin/png_button_win.h"
+#include "skin/skin_image_win.h"
 
 namespace {
 

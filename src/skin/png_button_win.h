@@ -10,7 +10,7 @@
 #include <string>
 
 #include "skin/button_look.h"
-#include "skin/skin_image.h"
+#include "skin/skin_image_win.h"
 
 // The five surfaces of a button, indexed by kv::skin::ButtonLook; a null entry draws nothing.
 using SkinLooks = std::array<kv::skin::SkinSurface*, kv::skin::kButtonLookCount>;

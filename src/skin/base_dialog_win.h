@@ -27,8 +27,8 @@
 #include <memory>
 #include <string>
 
-#include "skin/ini_file.h"
-#include "skin/picture.h"
+#include "skin/ini_file_win.h"
+#include "skin/picture_win.h"
 
 class CBaseDialog {
 public:

@@ -7,8 +7,8 @@
 
 #include <span>
 
-#include "skin/ini_file.h"
-#include "skin/png_button.h"
+#include "skin/ini_file_win.h"
+#include "skin/png_button_win.h"
 #include "skin/skin_rect.h"
 
 namespace kv::skin {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "skin/picture.h"
+#include "skin/picture_win.h"
 
 namespace kv::skin {
 
