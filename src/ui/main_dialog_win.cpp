@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "app/app_messages.h"
-#include "app/current_profile.h"
 #include "app/environment_win.h"
 #include "core/program_paths.h"
 #include "app/single_instance_win.h"

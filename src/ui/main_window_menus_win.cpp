@@ -12,11 +12,9 @@
 #include <thread>
 
 #include "app/app_messages.h"
-#include "app/current_profile.h"
 #include "app/environment_win.h"
 #include "core/program_paths.h"
 #include "app/single_instance_win.h"
-#include "app/user_folder_seed.h"
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/firmware_check_win.h"
