@@ -24,15 +24,16 @@
 
 #include "control_client.h"
 #include "device/bank_indicator.h"
-#include "device/commands.h"
 #include "device/device_events.h"
 #include "device/device_workers.h"
 #include "device/hid_binding.h"
+#include "device/keyboard.h"
 #include "device/service_link.h"
+#include "keys/assignment_action_code.h"
 #include "keys/assignment_key_table.h"
 #include "keys/assignment_store.h"
 #include "keys/key_catalogue.h"
-#include "macros/checked_data_link.h"
+#include "device/checked_data_link.h"
 #include "macros/macro_area.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_file.h"
@@ -45,12 +46,14 @@ inline double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// What the device workers ask of the keyboard and the window. No window here: the window's parts count.
+// What the device workers ask of the window. No window here: the window's parts count.
 class RigHost final : public kv::DeviceEventHost {
 public:
-    int ReadDefaultKeyTable(uint8_t out[kv::kKeyTableSize]) override { return kv::ReadDefaultKeyTable(out); }
-    int ReadInfo(uint8_t out[kv::kInfoSize]) override { return kv::ReadInfo(out); }
-    void ClearDeviceProfileCache() override { kv::ClearDeviceProfileCache(); }
+    void KeepDefaultKeyTable(const uint8_t table[kv::kKeyTableSize]) override {
+        kv::KeyTableBlock block{};
+        std::copy(table, table + kv::kKeyTableSize, block.begin());
+        kv::SetCurrentDefaultKeyTable(block);
+    }
     int ToggleGKeyBank() override { return kv::ToggleGKeyBank(); }
     void ShowPrompt(const char*) override { prompts.fetch_add(1); }
     void SendProfile() override {}
@@ -147,7 +150,8 @@ inline ProcessFigures MeasureProcess() {
 
 class ApplyRig {
 public:
-    ApplyRig() : workers_(host_), sink_(workers_) {}
+    // No tray here: the pictures' ids are never shown.
+    ApplyRig() : workers_(keyboard_, host_, kv::TrayPictures{1, 2, 3}), sink_(workers_) {}
     ~ApplyRig() {
         workers_.WaitIdle();
         if (kv::IsServiceBound()) (void)kv::ServiceApi().End();
@@ -179,9 +183,9 @@ public:
         workers_.MarkFirstAttachHandled();
         workers_.WaitIdle();  // the attach handling reads the keyboard first, as in the program
         uint8_t info[kv::kInfoSize] = {};
-        if (kv::ReadInfo(info) != kv::kResultSuccess) return Fail(error, "the keyboard does not answer");
+        if (keyboard_.ReadInfo(info) != kv::kResultSuccess) return Fail(error, "the keyboard does not answer");
         capacity_ = info[kv::kInfoCapacityOffset] * std::size_t{128};
-        if (kv::ReadDefaultKeyTable(defaults_.data()) != kv::kResultSuccess) return Fail(error, "no default key table");
+        if (keyboard_.ReadDefaultKeyTable(defaults_.data()) != kv::kResultSuccess) return Fail(error, "no default key table");
         FillProfile(data, generation_, macros_, actions_);
         if (!kv::CreateDefaultProfileFile(WorkingFile())) return Fail(error, "the working file cannot be made");
         return true;
@@ -195,7 +199,7 @@ public:
         ApplyOutcome out;
         const Clock::time_point start = Clock::now();
         out.saved = kv::SaveProfileFile(WorkingFile(), data);
-        kv::CheckedDataLink link(kv::CommandSetDataLink());
+        kv::CheckedDataLink link(keyboard_);
         const kv::ProfileWriteOutcome w = kv::CreateSnapshotAndWrite(data, snapshot_, link, capacity_, defaults_, std::nullopt);
         out.written = w.written;
         out.result = link.FirstFailure();
@@ -219,10 +223,10 @@ public:
         (void)vk_.Dump("keytables", tables);
         const Clock::time_point start = Clock::now();
         std::vector<uint8_t> area(memory.size());
-        out.result = kv::ReadMacroArea(area.data(), area.size());
+        out.result = keyboard_.ReadMacroArea(area.data(), area.size());
         std::vector<uint8_t> read(3 * kv::kKeyTableSize);
         for (unsigned p = 0; p < 3 && out.result == kv::kResultSuccess; ++p)
-            out.result = kv::ReadKeyTable(read.data() + p * kv::kKeyTableSize, p);
+            out.result = keyboard_.ReadKeyTable(read.data() + p * kv::kKeyTableSize, p);
         out.ms = MillisecondsSince(start);
         matches = out.result == kv::kResultSuccess && area == memory && read == tables;
         return out;
@@ -268,6 +272,7 @@ public:
     std::filesystem::path WorkingFile() const { return folder_ / "$Profile0"; }
     const qvx::ControlClient& Vk() const { return vk_; }
     RigHost& Host() { return host_; }
+    kv::Keyboard& Keyboard() { return keyboard_; }
     std::size_t Capacity() const { return capacity_; }
 
     kv::ProfileData data;
@@ -280,6 +285,7 @@ private:
 
     std::filesystem::path folder_;
     qvx::ControlClient vk_{"unused"};
+    kv::ExchangeKeyboard keyboard_;
     RigHost host_;
     kv::DeviceWorkers workers_;
     RigSink sink_;

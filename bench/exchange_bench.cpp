@@ -25,6 +25,7 @@
 
 #include "control_client.h"
 #include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/exchange.h"
 #include "device/hid_binding.h"
 #include "device/report.h"
@@ -87,11 +88,11 @@ kv::HidServiceApi InstantService() {
 }
 
 // Exchanges of one report, timed as a whole; returns microseconds per exchange.
-double TimeExchanges(int count) {
+double TimeExchanges(kv::Keyboard& keyboard, int count) {
     uint8_t info[kv::kInfoSize];
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
-        if (kv::ReadInfo(info) != kv::kResultSuccess) {
+        if (keyboard.ReadInfo(info) != kv::kResultSuccess) {
             std::fprintf(stderr, "exchange_bench: ReadInfo failed\n");
             std::exit(1);
         }
@@ -105,16 +106,16 @@ struct WriteOut {
 };
 
 // The key and macro write-out of Apply: SendBegin, the macro area, three key tables, SendEnd.
-WriteOut FullWrite() {
+WriteOut FullWrite(kv::Keyboard& keyboard) {
     std::vector<uint8_t> macros(kv::kMacroAreaLimit);
     for (std::size_t i = 0; i < macros.size(); ++i) macros[i] = static_cast<uint8_t>(i * 7);
     uint8_t table[kv::kKeyTableSize];
     for (std::size_t i = 0; i < sizeof table; ++i) table[i] = static_cast<uint8_t>(i);
     const auto start = Clock::now();
-    int ok = kv::SendBegin() == kv::kResultSuccess;
-    ok &= kv::WriteMacroArea(macros.data(), macros.size()) == kv::kResultSuccess;
-    for (unsigned p = 0; p < 3; ++p) ok &= kv::WriteKeyTable(table, p) == kv::kResultSuccess;
-    ok &= kv::SendEnd() == kv::kResultSuccess;
+    int ok = keyboard.SendBegin() == kv::kResultSuccess;
+    ok &= keyboard.WriteMacroArea(macros.data(), macros.size()) == kv::kResultSuccess;
+    for (unsigned p = 0; p < 3; ++p) ok &= keyboard.WriteKeyTable(table, p) == kv::kResultSuccess;
+    ok &= keyboard.SendEnd() == kv::kResultSuccess;
     const double micros = Micros(Clock::now() - start);
     if (!ok) {
         std::fprintf(stderr, "exchange_bench: the write-out failed\n");
@@ -180,6 +181,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::ExchangeKeyboard keyboard;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // Sleeps end as close to their deadline as the system allows (the default slack is 50 us per sleep);
     // the threads the library starts inherit this.
@@ -188,8 +190,8 @@ int main(int argc, char** argv) {
     // Stage 1.
     kv::ResetServiceLink();
     if (kv::BindServiceApi(InstantService(), [](const kv::BindResult&) {}).status != kv::BindStatus::Bound) return 1;
-    (void)TimeExchanges(2000);
-    const double own = TimeExchanges(100000);
+    (void)TimeExchanges(keyboard, 2000);
+    const double own = TimeExchanges(keyboard, 100000);
     std::printf("in-process service (answer inside the write): %.2f us per exchange, %.0f exchanges/s\n", own,
                 1e6 / own);
 
@@ -206,10 +208,10 @@ int main(int argc, char** argv) {
     });
     if (bound.status != kv::BindStatus::Bound) return 1;
     const qvx::ControlClient vk(channel);
-    (void)TimeExchanges(500);
+    (void)TimeExchanges(keyboard, 500);
     std::vector<double> linkedRuns, linkedRawRuns;
     for (int i = 0; i < 5; ++i) {
-        linkedRuns.push_back(TimeExchanges(4000));
+        linkedRuns.push_back(TimeExchanges(keyboard, 4000));
         linkedRawRuns.push_back(TimeRawExchanges(4000));
     }
     const double linked = Median(linkedRuns);
@@ -227,7 +229,7 @@ int main(int argc, char** argv) {
     // Alternated, so that a change in the machine's load reaches both figures alike.
     std::vector<double> timedRuns, rawRuns;
     for (int i = 0; i < 5; ++i) {
-        timedRuns.push_back(TimeExchanges(100));
+        timedRuns.push_back(TimeExchanges(keyboard, 100));
         rawRuns.push_back(TimeRawExchanges(100));
     }
     const double timed = Median(timedRuns);
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
     std::vector<double> measured;
     int reports = 0;
     for (int i = 0; i < rounds; ++i) {
-        const WriteOut w = FullWrite();
+        const WriteOut w = FullWrite(keyboard);
         measured.push_back(w.micros);
         reports = w.reports;
     }

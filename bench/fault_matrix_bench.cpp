@@ -108,7 +108,7 @@ const std::vector<Row>& Rows() {
              for (int i = 0; i < 3; ++i) {  // all three, even when the Apply has ended first
                  Wait(done, 40);
                  uint8_t info[kv::kInfoSize] = {};
-                 const int r = kv::ReadInfo(info);
+                 const int r = rig.Keyboard().ReadInfo(info);
                  if (r != kv::kResultSuccess) note += "a side read failed with " + ResultName(r) + "; ";
                  else if (std::vector<uint8_t>(info, info + kv::kInfoSize) != expected) note += "a side read got another answer; ";
              }

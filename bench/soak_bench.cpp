@@ -62,9 +62,9 @@ void Inject(ApplyRig& rig, Fault f, std::mt19937& random, std::thread& helper) {
             break;
         }
         case Fault::SideReads:
-            helper = std::thread([] {
+            helper = std::thread([&rig] {
                 uint8_t info[kv::kInfoSize] = {};
-                for (int i = 0; i < 2; ++i) (void)kv::ReadInfo(info);
+                for (int i = 0; i < 2; ++i) (void)rig.Keyboard().ReadInfo(info);
             });
             break;
         case Fault::Count: break;

@@ -1,6 +1,5 @@
-// The keyboard's command set: every operation builds one or more 64-byte command reports and exchanges
-// each for the keyboard's answer. All are blocking, return a result code (kResultSuccess = 1) and never
-// show anything; callers decide what to tell the user. Never call them from the HID service's callback.
+// The keyboard's command codes, result codes and memory sizes. The operations themselves are those of
+// Keyboard (device/keyboard.h).
 #pragma once
 
 #include <cstddef>
@@ -49,35 +48,5 @@ inline constexpr std::size_t kInfoFirmwareOffset = 8;   // u16 little-endian, 0x
 inline constexpr std::size_t kInfoProfileOffset = 10;   // current on-board profile 0..2
 inline constexpr std::size_t kInfoCapacityOffset = 11;  // macro area capacity in units of 128 bytes
 inline constexpr std::size_t kInfoEffectsOffset = 12;   // up to 32 effect numbers, 0 = empty slot
-
-[[nodiscard]] int SendBegin();
-[[nodiscard]] int SendEnd();  // waits 10 ms before sending
-[[nodiscard]] int ReadInfo(uint8_t out[kInfoSize]);
-[[nodiscard]] int WriteInfo(const uint8_t in[kInfoSize]);
-// All 56 answer payload bytes are copied to out, whatever the length.
-[[nodiscard]] int ReadLighting(uint8_t out[kPayloadSize], int length, int offset);
-// length over 56 returns kResultBadLength.
-[[nodiscard]] int WriteLighting(const uint8_t* data, int length, int offset);
-[[nodiscard]] int ReadKeyTable(uint8_t out[kKeyTableSize], unsigned profile);
-[[nodiscard]] int WriteKeyTable(const uint8_t in[kKeyTableSize], unsigned profile);
-// Chunks of 56 bytes at offsets 0, 56, ...; a count whose last chunk offset exceeds 0xFFFF returns
-// kResultBadLength without sending anything.
-[[nodiscard]] int ReadMacroArea(uint8_t* out, std::size_t count);
-[[nodiscard]] int WriteMacroArea(const uint8_t* in, std::size_t count);
-[[nodiscard]] int ReadDefaultKeyTable(uint8_t out[kKeyTableSize]);
-// Writes length colour bytes at (current profile × 512 + firstKey × 3); length over 56 returns kResultBadLength.
-[[nodiscard]] int WriteKeyColors(const uint8_t* data, int length, int firstKey);
-// The same on the page of the profile given (0-2), whichever profile is current.
-[[nodiscard]] int WriteKeyColorsOf(int profile, const uint8_t* data, int length, int firstKey);
-// Not awaited: returns the HID service's result for the write (> 0 = accepted).
-[[nodiscard]] int EnterBootMode();
-
-// The keyboard's current on-board profile, cached process-wide (-1 = empty).
-[[nodiscard]] int GetDeviceProfile();           // cached value, or read from the information block; -1 on failure
-void SetDeviceProfile(int profile);             // read-modify-write of the information block; updates the cache
-// SetDeviceProfile with its result: 1, the failing command's result, or kResultBadProfile for a profile
-// outside 0..2 (nothing sent).
-[[nodiscard]] int WriteDeviceProfile(int profile);
-void ClearDeviceProfileCache();                 // at binding and on every detach
 
 }  // namespace kv

@@ -5,15 +5,13 @@
 // thread of its own, so a detach never waits for the user's click. BusyStateWorker runs on threads of its own.
 // Every thread here is detached and counted.
 // Locks: presenceLock_ guards the queue and whether the attach worker runs; it is held only to queue or
-// take a state. workersLock_ counts running threads. The default key table has its own holder (keys).
+// take a state. workersLock_ counts running threads. The default key table is kept by the host.
 // Nothing thrown inside leaves these functions: they run on the service's thread or end a thread.
 #include "device/device_workers.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
-
-#include "app/app_messages.h"
-#include "keys/assignment_action_code.h"
 
 namespace kv {
 
@@ -115,19 +113,19 @@ void DeviceWorkers::AttachWorker(int state) {
     if (state != 0) {
         // The one default key table of the program: the built-in one until the keyboard's has been read,
         // replaced only by a read that succeeded.
-        KeyTableBlock table{};
-        if (host_.ReadDefaultKeyTable(table.data()) == kResultSuccess) SetCurrentDefaultKeyTable(table);
+        std::array<uint8_t, kKeyTableSize> table{};
+        if (keyboard_.ReadDefaultKeyTable(table.data()) == kResultSuccess) host_.KeepDefaultKeyTable(table.data());
         else ShowPromptAside("MAIN_DEFAULT_MATRIX_PROMPT");
         uint8_t info[kInfoSize] = {};
-        if (host_.ReadInfo(info) == kResultSuccess) macroCapacity_.store(info[kInfoCapacityOffset] * 128);
+        if (keyboard_.ReadInfo(info) == kResultSuccess) macroCapacity_.store(info[kInfoCapacityOffset] * 128);
         host_.SendProfile();
     } else {
-        host_.ClearDeviceProfileCache();
+        keyboard_.ClearDeviceProfileCache();
         host_.SendDetached();
         host_.HideMainWindow();
     }
     while (!host_.IsWindowInitialised()) host_.Sleep(50);
-    host_.SetTrayPicture(kTrayPictureBase, state != 0 ? kIconAttached : kIconNoKeyboard);
+    host_.SetTrayPicture(kTrayPictureBase, state != 0 ? pictures_.attached : pictures_.noKeyboard);
     attachState_.store(state);
     if (!firstAttachHandled_.load()) {
         if (state != 0) host_.PostOpen();
@@ -138,7 +136,7 @@ void DeviceWorkers::AttachWorker(int state) {
 void DeviceWorkers::BusyStateWorker(uint16_t code) {
     // exchange() makes the test-and-set one step, so two busy threads never both pass.
     while (busyGuard_.exchange(true)) host_.Sleep(1);
-    if (code == kEventBusyBegin) host_.SetTrayPicture(kTrayPictureBusy, kIconBusy);
+    if (code == kEventBusyBegin) host_.SetTrayPicture(kTrayPictureBusy, pictures_.busy);
     else if (code == kEventBusyEnd) host_.SetTrayPicture(kTrayPictureBase, 0);
     host_.Sleep(1);
     busyGuard_.store(false);

@@ -1,8 +1,8 @@
 // The keyboard's own events: attach and detach, G-key bank switch, lighting changed on the keyboard, busy
 // states. The device link's callback hands them over (OnInitialPresence, OnPresenceChanged, OnConsumerEvent);
 // work that needs the keyboard's answers runs on short-lived threads (AttachWorker, BusyStateWorker).
-// Everything the workers do to the keyboard and the main window goes through DeviceEventHost, so the workers
-// never touch a window themselves.
+// They talk to the keyboard through the Keyboard given, and everything they do to the main window goes
+// through DeviceEventHost, so the workers never touch a window themselves.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 #include <deque>
 #include <mutex>
 
-#include "device/commands.h"
+#include "device/keyboard.h"
 
 namespace kv {
 
@@ -27,15 +27,20 @@ inline constexpr uint16_t kEventBusyBegin = 0x1811;
 inline constexpr int kTrayPictureBase = 0;  // with a picture id: show and remember it; with 0: show the base again
 inline constexpr int kTrayPictureBusy = 1;  // show the busy picture
 
-// What the workers need from the keyboard and from the main window. Called from the HID service's thread
+// The notification-area pictures the workers show, as the host names them.
+struct TrayPictures {
+    unsigned attached;
+    unsigned noKeyboard;
+    unsigned busy;
+};
+
+// What the workers need from the program and the main window. Called from the HID service's thread
 // (SwitchBank, StartLightingReloadTimer) and from worker threads (everything else).
 class DeviceEventHost {
 public:
     virtual ~DeviceEventHost() = default;
-    // The keyboard (blocking exchanges; never called from the callback itself).
-    [[nodiscard]] virtual int ReadDefaultKeyTable(uint8_t out[kKeyTableSize]) = 0;
-    [[nodiscard]] virtual int ReadInfo(uint8_t out[kInfoSize]) = 0;
-    virtual void ClearDeviceProfileCache() = 0;
+    // The keyboard's default key table was read on attach: it becomes the program's one default key table.
+    virtual void KeepDefaultKeyTable(const uint8_t table[kKeyTableSize]) = 0;
     // Toggles the bank bit of the indicator report and writes it (not awaited); returns the new bank.
     virtual int ToggleGKeyBank() = 0;
     // The main window.
@@ -55,7 +60,9 @@ public:
 
 class DeviceWorkers {
 public:
-    explicit DeviceWorkers(DeviceEventHost& host) : host_(host) {}
+    // The keyboard's blocking exchanges run on the worker threads, never in the callback itself.
+    DeviceWorkers(Keyboard& keyboard, DeviceEventHost& host, const TrayPictures& pictures)
+        : keyboard_(keyboard), host_(host), pictures_(pictures) {}
     ~DeviceWorkers() { WaitIdle(); }
     DeviceWorkers(const DeviceWorkers&) = delete;
     DeviceWorkers& operator=(const DeviceWorkers&) = delete;
@@ -98,7 +105,9 @@ private:
     void WorkerStarted();
     void WorkerEnded();
 
+    Keyboard& keyboard_;
     DeviceEventHost& host_;
+    const TrayPictures pictures_;
     std::atomic<int> attachState_{0};
     std::atomic<bool> firstAttachHandled_{false};
     std::atomic<int> macroCapacity_{0};

@@ -5,19 +5,16 @@
 #include <shellapi.h>
 
 #include "core/program_paths.h"
-#include "device/commands.h"
 #include "device/firmware_check.h"
-#include "ui/ui_text_win.h"
 
 namespace kv {
 
-FirmwareCheck CheckFirmwareVersion() {
+FirmwareCheck CheckFirmwareVersion(Keyboard& keyboard, const std::wstring& offerText, const std::wstring& offerCaption) {
     uint8_t info[kInfoSize] = {};  // version field zeroed: a failed read leaves version 0
-    (void)ReadInfo(info);
+    (void)keyboard.ReadInfo(info);
     if (!FirmwareUpdateOffered(FirmwareVersion(info))) return FirmwareCheck::NoOffer;
     Sleep(10);
-    if (MessageBoxW(nullptr, UiText(kFirmwareTooLowKey).c_str(), UiText(kFirmwareTooLowCaptionKey).c_str(),
-                    MB_OKCANCEL) != IDOK)
+    if (MessageBoxW(nullptr, offerText.c_str(), offerCaption.c_str(), MB_OKCANCEL) != IDOK)
         return FirmwareCheck::Declined;
     Sleep(10);
     const std::wstring help = GetProgramPaths().helpFolder;

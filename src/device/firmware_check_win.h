@@ -2,6 +2,10 @@
 // package in a message box. Runs on the main window's thread, after the window was shown.
 #pragma once
 
+#include <string>
+
+#include "device/keyboard.h"
+
 namespace kv {
 
 enum class FirmwareCheck {
@@ -10,6 +14,9 @@ enum class FirmwareCheck {
     Declined,        // Cancel or closing the box: the program ends
 };
 
-[[nodiscard]] FirmwareCheck CheckFirmwareVersion();
+// The offer's text and caption come from the caller, in the user's language (kFirmwareTooLowKey,
+// kFirmwareTooLowCaptionKey of firmware_check.h).
+[[nodiscard]] FirmwareCheck CheckFirmwareVersion(Keyboard& keyboard, const std::wstring& offerText,
+                                                 const std::wstring& offerCaption);
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/device_events.h"
+#include "device/device_profile.h"
 #include "device/exchange.h"
 #include "device/service_link.h"
 
@@ -78,7 +79,7 @@ BindResult ResolveServiceExports(const ExportLookup& lookup, HidServiceApi& api)
 }
 
 BindResult BindServiceApi(const HidServiceApi& api, const BindFailureAction& onFailure) {
-    ClearDeviceProfileCache();
+    EmptyExchangeProfileCache();
     // A table handed in directly must be as complete as a library would have to be.
     if (const char* missing = FirstMissingExport(api)) return Fail(BindStatus::ExportMissing, missing, onFailure);
     const HidServiceApi& all = api;

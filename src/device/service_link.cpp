@@ -4,6 +4,7 @@
 
 #include "device/bank_indicator.h"
 #include "device/commands.h"
+#include "device/device_profile.h"
 #include "device/exchange.h"
 #include "core/request_id.h"
 #include "device/service_notification.h"
@@ -36,7 +37,7 @@ void ResetServiceLink() {
     g_ctrlHandle = 0;
     ResetBankIndicator();
     ResetExchangeSlot();
-    ClearDeviceProfileCache();
+    EmptyExchangeProfileCache();
 }
 
 void SubscribeConsumerEvents() { Subscribe(kConsumerSelector, kTagCons, g_consHandle); }

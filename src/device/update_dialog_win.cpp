@@ -13,6 +13,7 @@
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
+#include "ui/device_link_win.h"
 #include "widgets/skin_combo_win.h"
 #include "widgets/skin_label_win.h"
 
@@ -27,7 +28,7 @@ public:
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     }
-    int EnterBootMode() override { return kv::EnterBootMode(); }
+    int EnterBootMode() override { return ProgramKeyboard().EnterBootMode(); }
     bool StartUpdater(const std::filesystem::path& path) override {
         const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(owner_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;

@@ -59,7 +59,7 @@ public:
 KeyDialogServices DefaultKeyDialogServices() {
     KeyDialogServices s;
     s.data = &TheProfileData();
-    s.deviceProfile = [] { return GetDeviceProfile(); };
+    s.deviceProfile = [] { return ProgramKeyboard().GetDeviceProfile(); };
     s.messageBox = [](HWND owner, const std::wstring& text, UINT type) {
         return MessageBoxW(owner, text.c_str(), L"Kelvane", type);
     };

@@ -1,7 +1,5 @@
 #include "lighting/key_colour_map.h"
 
-#include "app/current_profile.h"
-#include "device/commands.h"
 #include "lighting/lighting_session.h"
 
 namespace kv {
@@ -24,10 +22,8 @@ int KeyColourMap::LoadActiveSet(int profile, bool send) {
     return send ? SendMap(profile) : kResultSuccess;
 }
 
-int SendColourPage(const ColourPage& colours) { return SendColourPage(colours, CurrentProfile()); }
-
-int SendColourPage(const ColourPage& colours, int profile) {
-    (void)SendBegin();
+int SendColourPage(Keyboard& keyboard, const ColourPage& colours, int profile) {
+    (void)keyboard.SendBegin();
     int result = kResultSuccess;
     for (int r = 0; r < kMapReports; ++r) {
         uint8_t bytes[kMapReportKeys * 3] = {};
@@ -35,10 +31,10 @@ int SendColourPage(const ColourPage& colours, int profile) {
             const int led = r * kMapReportKeys + i;
             if (led < kLedCount) ColourToBytes(colours[static_cast<std::size_t>(led)], bytes + i * 3);
         }
-        const int w = WriteKeyColorsOf(profile, bytes, static_cast<int>(sizeof bytes), r * kMapReportKeys);
+        const int w = keyboard.WriteKeyColors(profile, bytes, static_cast<int>(sizeof bytes), r * kMapReportKeys);
         if (w != kResultSuccess && result == kResultSuccess) result = w;
     }
-    (void)SendEnd();
+    (void)keyboard.SendEnd();
     return result;
 }
 
@@ -48,9 +44,9 @@ int KeyColourMap::PaintKey(int led, bool perKeyEffectSelected) {
     const uint32_t colour = follow ? options_.baseColor : options_.paintColor;
     uint8_t bytes[3];
     ColourToBytes(colour, bytes);
-    (void)SendBegin();
-    const int result = WriteKeyColorsOf(profile_, bytes, 3, led);
-    (void)SendEnd();
+    (void)keyboard_.SendBegin();
+    const int result = keyboard_.WriteKeyColors(profile_, bytes, 3, led);
+    (void)keyboard_.SendEnd();
     colours_[static_cast<std::size_t>(profile_)][static_cast<std::size_t>(led)] = colour;
     follows_[static_cast<std::size_t>(profile_)][static_cast<std::size_t>(led)] = follow ? 1 : 0;
     settings_.WriteKeyColor(profile_, set_, led, KeyColor{colour, follow ? 1 : 0});

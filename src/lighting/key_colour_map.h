@@ -3,14 +3,14 @@
 // colour sets kept in the profile's settings file. The keyboard holds each profile's map in its colour area
 // (profile × 512 + LED × 3); every change reaches the keyboard and the settings file at once.
 //
-// Runs on one thread (the main window's, or kvtool's). Maps travel to the page of the current profile
-// (app/current_profile.h), as the keyboard's colour command addresses it.
+// Runs on one thread (the main window's, or kvtool's). A map travels to the page of the profile it belongs to.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "device/keyboard.h"
 #include "lighting/led_numbers.h"
 #include "lighting/lighting_record.h"
 #include "profiles/profile_settings.h"
@@ -24,15 +24,13 @@ inline constexpr int kToolFollow = 1;      // paints with the base colour, the k
 
 using ColourPage = std::array<uint32_t, kLedCount>;
 
-// SendBegin; eight WriteKeyColors of 18 slots at key numbers 0, 18, ... 126 of the current profile's page;
-// SendEnd. The first failing write's result, or 1.
-[[nodiscard]] int SendColourPage(const ColourPage& colours);
-// The same on the page of the profile given, whichever profile is current.
-[[nodiscard]] int SendColourPage(const ColourPage& colours, int profile);
+// SendBegin; eight WriteKeyColors of 18 slots at key numbers 0, 18, ... 126 of the profile's page; SendEnd.
+// The first failing write's result, or 1.
+[[nodiscard]] int SendColourPage(Keyboard& keyboard, const ColourPage& colours, int profile);
 
 class KeyColourMap {
 public:
-    explicit KeyColourMap(ProfileSettings& settings) : settings_(settings) {}
+    KeyColourMap(Keyboard& keyboard, ProfileSettings& settings) : keyboard_(keyboard), settings_(settings) {}
 
     // The profile's selected set: its options, every stored key's colour and follow flag; the set names.
     // Then the whole map is sent when `send` is set.
@@ -42,7 +40,7 @@ public:
     void Forget() { loaded_ = false; }
     [[nodiscard]] bool Loaded() const { return loaded_; }
     [[nodiscard]] int SendMap(int profile) {
-        return SendColourPage(colours_[Clamp(profile, kLightingProfiles)], static_cast<int>(Clamp(profile, kLightingProfiles)));
+        return SendColourPage(keyboard_, colours_[Clamp(profile, kLightingProfiles)], static_cast<int>(Clamp(profile, kLightingProfiles)));
     }
 
     // Paints the key of an LED with the tool's colour: one WriteKeyColors, the slot, the follow flag and the
@@ -71,6 +69,7 @@ private:
         if (loaded_) settings_.WriteSetOptions(profile_, set_, options_);
     }
 
+    Keyboard& keyboard_;
     ProfileSettings& settings_;
     bool loaded_ = false;
     int profile_ = 0;

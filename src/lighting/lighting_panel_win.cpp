@@ -12,6 +12,7 @@
 #include "skin/language.h"
 #include "skin/placement_win.h"
 #include "skin/skin_image_win.h"
+#include "ui/device_link_win.h"
 #include "widgets/widget_palette.h"
 
 namespace kv {
@@ -70,7 +71,11 @@ constexpr COLORREF kTitleColour = RGB(236, 238, 242);
 std::unique_ptr<LightingPart> MakeLightingPanel(LightingPanelHost& host) { return std::make_unique<CLightingPanel>(host); }
 
 CLightingPanel::CLightingPanel(LightingPanelHost& host)
-    : host_(host), settings_(PlatformSettingsStore(), UserFolder()), map_(settings_), preview_({}) {}
+    : host_(host),
+      settings_(PlatformSettingsStore(), UserFolder()),
+      session_(ProgramKeyboard()),
+      map_(ProgramKeyboard(), settings_),
+      preview_({}) {}
 
 CLightingPanel::~CLightingPanel() {
     if (timerRunning_) KillTimer(host_.Window(), TIMER_PREVIEW);

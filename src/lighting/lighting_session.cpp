@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/commands.h"
 
 namespace kv {
 
@@ -18,35 +17,35 @@ LightingField ColourField(int field, uint32_t colour) {
     return f;
 }
 
-int WriteLightingFields(int profile, std::initializer_list<LightingField> fields) {
-    (void)SendBegin();
+int WriteLightingFields(Keyboard& keyboard, int profile, std::initializer_list<LightingField> fields) {
+    (void)keyboard.SendBegin();
     int result = kResultSuccess;
     for (const LightingField& f : fields) {
-        const int r = WriteLighting(f.bytes.data(), f.length, profile * static_cast<int>(kLightingBytes) + f.field);
+        const int r = keyboard.WriteLighting(f.bytes.data(), f.length, profile * static_cast<int>(kLightingBytes) + f.field);
         if (r != kResultSuccess && result == kResultSuccess) result = r;
     }
-    (void)SendEnd();
+    (void)keyboard.SendEnd();
     return result;
 }
 
 int LightingSession::Read() {
     uint8_t info[kInfoSize] = {};
-    if (ReadInfo(info) != kResultSuccess) {
+    if (keyboard_.ReadInfo(info) != kResultSuccess) {
         effects_ = EffectList();
         return -1;
     }
     effects_ = EffectList::FromInfo(info);
-    (void)SendBegin();
+    (void)keyboard_.SendBegin();
     int result = kResultSuccess;
     for (int p = 0; p < kLightingProfiles; ++p) {
         uint8_t answer[kPayloadSize] = {};
-        const int r = ReadLighting(answer, static_cast<int>(kPayloadSize), p * static_cast<int>(kLightingBytes));
+        const int r = keyboard_.ReadLighting(answer, static_cast<int>(kPayloadSize), p * static_cast<int>(kLightingBytes));
         if (r == kResultSuccess)
             records_[static_cast<std::size_t>(p)] = DecodeLightingRecord(answer);
         else if (result == kResultSuccess)
             result = r;
     }
-    (void)SendEnd();
+    (void)keyboard_.SendEnd();
     return result;
 }
 
@@ -70,9 +69,9 @@ int LightingSession::SelectEffectAt(int position) {
     const EffectTraits* e = FindEffect(number);
     if (e == nullptr) return kResultSuccess;
     if (e->writesMulticolour)
-        return WriteLightingFields(profile_, {Field(kFieldEffect, {static_cast<uint8_t>(number)}),
+        return WriteLightingFields(keyboard_, profile_, {Field(kFieldEffect, {static_cast<uint8_t>(number)}),
                                               Field(kFieldMulticolour, {static_cast<uint8_t>(working_.multicolour ? 1 : 0)})});
-    return WriteLightingFields(profile_, {Field(kFieldEffect, {static_cast<uint8_t>(number)})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldEffect, {static_cast<uint8_t>(number)})});
 }
 
 int LightingSession::SelectEffect(int number) {
@@ -86,7 +85,7 @@ int LightingSession::SetBrightness(int value) {
     if (value == working_.brightness) return kResultSuccess;
     working_.brightness = static_cast<uint8_t>(value);
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldBrightness, {working_.brightness})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldBrightness, {working_.brightness})});
 }
 
 int LightingSession::SetSpeedPosition(int position) {
@@ -95,41 +94,41 @@ int LightingSession::SetSpeedPosition(int position) {
     if (stored == working_.speed) return kResultSuccess;
     working_.speed = stored;
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldSpeed, {stored})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldSpeed, {stored})});
 }
 
 int LightingSession::SetDirection(uint8_t value) {
     if (value != kDirectionFirst && value != kDirectionSecond) return kResultOutOfRange;
     working_.direction = value;
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldDirection, {value})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldDirection, {value})});
 }
 
 int LightingSession::SetColour(uint32_t colour) {
     working_.multicolour = false;
     working_.colour = colour & 0xFFFFFF;
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldMulticolour, {0}), ColourField(kFieldColour, working_.colour)});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldMulticolour, {0}), ColourField(kFieldColour, working_.colour)});
 }
 
 int LightingSession::SetMulticolour(bool on) {
     working_.multicolour = on;
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldMulticolour, {static_cast<uint8_t>(on ? 1 : 0)})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldMulticolour, {static_cast<uint8_t>(on ? 1 : 0)})});
 }
 
 int LightingSession::SetColourChoice(int choice) {
     if (choice < 0 || choice > 3) return kResultOutOfRange;
     working_.colourChoice = static_cast<uint8_t>(choice);
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldColourChoice, {working_.colourChoice})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldColourChoice, {working_.colourChoice})});
 }
 
 int LightingSession::SetReportRate(int index) {
     if (index < 0 || index > kMaxReportRate) return kResultOutOfRange;
     working_.reportRate = static_cast<uint8_t>(index);
     Store();
-    return WriteLightingFields(profile_, {Field(kFieldReportRate, {working_.reportRate})});
+    return WriteLightingFields(keyboard_, profile_, {Field(kFieldReportRate, {working_.reportRate})});
 }
 
 int LightingSession::RestoreDefaults() {
@@ -140,7 +139,7 @@ int LightingSession::RestoreDefaults() {
     std::copy(bytes.begin(), bytes.end(), raw.begin());
     working_ = DecodeLightingRecord(raw.data());
     Store();
-    return WriteLightingFields(profile_, {f});
+    return WriteLightingFields(keyboard_, profile_, {f});
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "device/keyboard.h"
 #include "lighting/lighting_effects.h"
 #include "lighting/lighting_record.h"
 
@@ -28,12 +29,14 @@ struct LightingField {
 
 // SendBegin; WriteLighting of each field at profile × 42 + field; SendEnd. Returns the first failing
 // WriteLighting's result, or 1. Fields are sent even when SendBegin failed (the keyboard decides).
-[[nodiscard]] int WriteLightingFields(int profile, std::initializer_list<LightingField> fields);
+[[nodiscard]] int WriteLightingFields(Keyboard& keyboard, int profile, std::initializer_list<LightingField> fields);
 [[nodiscard]] LightingField Field(int field, std::initializer_list<uint8_t> bytes);
 [[nodiscard]] LightingField ColourField(int field, uint32_t colour);
 
 class LightingSession {
 public:
+    explicit LightingSession(Keyboard& keyboard) : keyboard_(keyboard) {}
+
     // ReadInfo (the effect list), then SendBegin, ReadLighting of 56 bytes at p × 42 for each profile,
     // SendEnd. When ReadInfo fails the list is empty, no record is read and the result is -1; the copy of
     // the records keeps what it held.
@@ -72,6 +75,7 @@ private:
     // Keeps the record copy of the current profile equal to the working set.
     void Store() { records_[Index(profile_)] = working_; }
 
+    Keyboard& keyboard_;
     EffectList effects_;
     std::array<LightingRecord, kLightingProfiles> records_{};
     LightingRecord working_;

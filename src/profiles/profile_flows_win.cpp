@@ -9,7 +9,7 @@
 #include "device/commands.h"
 #include "device/firmware_update.h"
 #include "keys/assignment_action_code.h"
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_exchange.h"
@@ -18,6 +18,7 @@
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
 #include "profiles/waiting_edits_win.h"
+#include "ui/device_link_win.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ private:
 // largest area is never assumed: macros that do not fit would be cut on the keyboard).
 std::optional<std::size_t> ImportMacroCapacity(const ProfileFlowsHost& host) {
     uint8_t info[kInfoSize] = {};
-    if (ReadInfo(info) == kResultSuccess) return std::size_t{info[kInfoCapacityOffset]} * 128;
+    if (ProgramKeyboard().ReadInfo(info) == kResultSuccess) return std::size_t{info[kInfoCapacityOffset]} * 128;
     if (const std::size_t known = host.KnownMacroCapacity(); known > 0) return known;
     return std::nullopt;
 }
@@ -90,7 +91,7 @@ int ProfileFlows::SwitchProfile(int profile) {
     int result;
     {
         WaitCursor wait;
-        result = WriteDeviceProfile(target);
+        result = ProgramKeyboard().WriteDeviceProfile(target);
     }
     if (!unapplied && managerOpen) profileManager_->DeviceProfileChanged(target);
     host_.RefreshKeyMarks();
@@ -113,14 +114,14 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
     // The file is checked before the keyboard is asked for anything: a bad file never reaches it.
     ProfileContent checked;
     if (ReadProfileForImport(path, checked).code != kValidateOk) {
-        out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), CommandSetDataLink(),
+        out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), ProgramKeyboard(),
                                 std::nullopt, BuiltInDefaultKeyTable());
     } else {
         // Written as Apply writes: on a thread of its own, the window pumping with the busy animation.
         host_.RunKeyboardWork([&] {
             const std::optional<std::size_t> capacity = ImportMacroCapacity(host_);
             const KeyTableBlock defaults = KeyboardDefaultKeys();
-            out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), CommandSetDataLink(),
+            out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), ProgramKeyboard(),
                                     capacity, defaults);
         });
     }

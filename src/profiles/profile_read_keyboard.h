@@ -5,7 +5,7 @@
 #include <string>
 
 #include "keys/assignment_action_code.h"
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "profiles/profile_transfer.h"
 
 #include "device/commands.h"
-#include "macros/checked_data_link.h"
+#include "device/checked_data_link.h"
 #include "profiles/profile_exchange.h"
 #include "data/profile_file_format.h"
 #include "profiles/profile_read_keyboard.h"

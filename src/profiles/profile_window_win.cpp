@@ -7,7 +7,7 @@
 #include "core/program_paths.h"
 #include "device/commands.h"
 #include "keys/assignment_action_code.h"
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "profiles/keyboard_write_gate.h"
 #include "profiles/profile_file.h"
@@ -27,19 +27,19 @@ std::filesystem::path WorkingFile() {
 void ReloadWorkingDataFromKeyboard() {
     const std::filesystem::path working = WorkingFile();
     ProfileData& data = TheProfileData();
-    if (GetDeviceProfile() < 0) {
+    if (ProgramKeyboard().GetDeviceProfile() < 0) {
         UseDefaultBlockUnread(data);
         return;
     }
     const std::wstring prefix = Text("MACRO_NEW_PREFIX");
-    (void)RefreshFromKeyboard(CommandSetDataLink(), KeyboardDefaultKeys(), std::u16string(prefix.begin(), prefix.end()),
+    (void)RefreshFromKeyboard(ProgramKeyboard(), KeyboardDefaultKeys(), std::u16string(prefix.begin(), prefix.end()),
                               working, data);
 }
 
 KeyTableBlock KeyboardDefaultKeys() {
     KeyTableBlock defaults = CurrentDefaultKeyTable();
     if (std::any_of(defaults.begin(), defaults.end(), [](uint8_t b) { return b != 0; })) return defaults;
-    if (ReadDefaultKeyTable(defaults.data()) == kResultSuccess) return defaults;
+    if (ProgramKeyboard().ReadDefaultKeyTable(defaults.data()) == kResultSuccess) return defaults;
     return BuiltInDefaultKeyTable();
 }
 
@@ -47,13 +47,13 @@ void ReloadWorkingDataFromFile() { DiscardEdits(WorkingFile(), TheProfileData())
 
 std::size_t ReadKeyboardMacroCapacity() {
     uint8_t info[kInfoSize] = {};
-    if (ReadInfo(info) != kResultSuccess) return kMacroAreaLimit;
+    if (ProgramKeyboard().ReadInfo(info) != kResultSuccess) return kMacroAreaLimit;
     return std::size_t{info[kInfoCapacityOffset]} * 128;
 }
 
 void ShowProfileCaption(HWND window) {
     const std::wstring fallback = Text("DEFAULT_PROFILE_NAME"), tip = Text("PROFILE_TIP");
-    const std::u16string caption = ProfileCaption(GetDeviceProfile(), WorkingFile(), std::u16string(fallback.begin(), fallback.end()),
+    const std::u16string caption = ProfileCaption(ProgramKeyboard().GetDeviceProfile(), WorkingFile(), std::u16string(fallback.begin(), fallback.end()),
                                                   std::u16string(tip.begin(), tip.end()));
     SetWindowTextW(window, std::wstring(caption.begin(), caption.end()).c_str());
 }

@@ -3,10 +3,11 @@
 
 #include <string>
 
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "profiles/kept_edits.h"
 #include "profiles/profile_window_win.h"
+#include "ui/device_link_win.h"
 
 namespace kv {
 
@@ -19,7 +20,7 @@ bool g_told = false;  // the user heard that edits wait, since they last settled
 bool KeepWaitingEditsOnAttach(WaitingEditsHost& host) {
     if (!host.IsDirty()) {
         const std::wstring prefix = Text("MACRO_NEW_PREFIX");
-        if (!TakeUpKeptEdits(WorkingFile(), CommandSetDataLink(), KeyboardDefaultKeys(),
+        if (!TakeUpKeptEdits(WorkingFile(), ProgramKeyboard(), KeyboardDefaultKeys(),
                              std::u16string(prefix.begin(), prefix.end()), TheProfileData()))
             return false;
         host.SetDirty(true);

@@ -26,9 +26,11 @@ std::atomic<bool> g_windowInitialised{false};
 
 class WindowHost : public DeviceEventHost {
 public:
-    int ReadDefaultKeyTable(uint8_t out[kKeyTableSize]) override { return kv::ReadDefaultKeyTable(out); }
-    int ReadInfo(uint8_t out[kInfoSize]) override { return kv::ReadInfo(out); }
-    void ClearDeviceProfileCache() override { kv::ClearDeviceProfileCache(); }
+    void KeepDefaultKeyTable(const uint8_t table[kKeyTableSize]) override {
+        KeyTableBlock block{};
+        std::copy(table, table + kKeyTableSize, block.begin());
+        SetCurrentDefaultKeyTable(block);
+    }
     int ToggleGKeyBank() override { return kv::ToggleGKeyBank(); }
     void ShowPrompt(const char* languageKey) override {
         // No owner: a worker thread must not tie its box to the main window's thread.
@@ -62,11 +64,18 @@ private:
 // Never destroyed: worker threads may still be running when the process ends.
 DeviceWorkers& Workers() {
     static WindowHost* host = new WindowHost;
-    static DeviceWorkers* workers = new DeviceWorkers(*host);
+    static DeviceWorkers* workers =
+        new DeviceWorkers(ProgramKeyboard(), *host, TrayPictures{kIconAttached, kIconNoKeyboard, kIconBusy});
     return *workers;
 }
 
 }  // namespace
+
+// Never destroyed, like the workers that use it.
+Keyboard& ProgramKeyboard() {
+    static ExchangeKeyboard* keyboard = new ExchangeKeyboard;
+    return *keyboard;
+}
 
 void StartDeviceLink(HWND mainWindow) {
     g_mainWindow.store(mainWindow);
@@ -81,10 +90,10 @@ void MarkFirstAttachHandled() { Workers().MarkFirstAttachHandled(); }
 
 bool KeyboardAttached() { return Workers().IsAttached(); }
 
-int KeyboardProfile() { return GetDeviceProfile(); }
+int KeyboardProfile() { return ProgramKeyboard().GetDeviceProfile(); }
 
 int KeyEditProfile() {
-    const int profile = GetDeviceProfile();
+    const int profile = ProgramKeyboard().GetDeviceProfile();
     return profile >= 0 && profile <= 2 ? profile : CurrentProfile();
 }
 

@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+#include "device/keyboard.h"
+
 namespace kv {
+
+// The program's one keyboard, over the HID service that StartDeviceLink binds. The main window hands it to
+// the parts that talk to the keyboard.
+[[nodiscard]] Keyboard& ProgramKeyboard();
 
 // The binding sequence with the workers registered for the keyboard's events. A missing library, a missing
 // export or a failing Init ends the process silently with exit code 0.

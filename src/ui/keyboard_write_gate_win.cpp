@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "profiles/keyboard_write_gate.h"
+#include "ui/device_link_win.h"
 #include "ui/ui_text_win.h"
 
 namespace kv {
@@ -20,7 +21,7 @@ bool ConfirmKeyboardWrite(HWND owner) {
     const std::wstring prefix = UiText("MACRO_NEW_PREFIX");
     const std::u16string namePrefix(prefix.begin(), prefix.end());
     const KeyboardWriteGate gate =
-        PrepareKeyboardWrite(CommandSetDataLink(), CurrentDefaultKeyTable(), namePrefix, TheProfileData());
+        PrepareKeyboardWrite(ProgramKeyboard(), CurrentDefaultKeyTable(), namePrefix, TheProfileData());
     return gate == KeyboardWriteGate::Write || AskReplaceUnreadKeyboard(owner);
 }
 

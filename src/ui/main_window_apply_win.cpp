@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "macros/checked_data_link.h"
+#include "device/checked_data_link.h"
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
 #include "ui/device_link_win.h"
@@ -53,7 +53,7 @@ bool CKelvaneDlg::WriteProfileDataToKeyboard() {
     const bool saved = SaveProfileFile(WorkingFile(), TheProfileData());
     KeyTableBlock defaults{};
     CopyDefaultKeyTable(defaults.data());
-    CheckedDataLink link(CommandSetDataLink());
+    CheckedDataLink link(ProgramKeyboard());
     const std::size_t capacity = static_cast<std::size_t>(std::max(0, KeyboardMacroCapacity()));
     ProfileWriteOutcome outcome;
     // The reports go out on a thread of their own while this thread keeps pumping the window's messages: the

@@ -14,6 +14,7 @@
 
 #include "app/current_profile.h"
 #include "device/bank_indicator.h"
+#include "device/firmware_check.h"
 #include "device/firmware_check_win.h"
 #include "keys/assignment_store.h"
 #include "profiles/keyboard_write_gate.h"
@@ -48,7 +49,9 @@ void CKelvaneDlg::OnInitMessage() {
 void CKelvaneDlg::OnOpenMessage() {
     (void)ReplyMessage(0);  // a second start goes its way now, not after the prompts below
     ShowMainWindow();
-    if (CheckFirmwareVersion() == FirmwareCheck::Declined) ExitProgram();
+    if (CheckFirmwareVersion(ProgramKeyboard(), UiText(kFirmwareTooLowKey), UiText(kFirmwareTooLowCaptionKey)) ==
+        FirmwareCheck::Declined)
+        ExitProgram();
 }
 
 void CKelvaneDlg::OnProfileMessage() {
@@ -83,7 +86,7 @@ void CKelvaneDlg::ReloadProfileData() {
         return;
     }
     const std::wstring prefix = UiText("MACRO_NEW_PREFIX");
-    (void)RefreshFromKeyboard(CommandSetDataLink(), CurrentDefaultKeyTable(),
+    (void)RefreshFromKeyboard(ProgramKeyboard(), CurrentDefaultKeyTable(),
                               std::u16string(prefix.begin(), prefix.end()), WorkingFile(), TheProfileData());
 }
 
@@ -98,9 +101,9 @@ void CKelvaneDlg::ReloadLightingOf(int profile) {
         return;
     }
     uint8_t info[kInfoSize] = {};
-    (void)ReadInfo(info);
+    (void)ProgramKeyboard().ReadInfo(info);
     uint8_t rate[kPayloadSize] = {};
-    if (ReadLighting(rate, 1, static_cast<int>(profile * kLightingRecordSize + kReportRateOffset)) == kResultSuccess)
+    if (ProgramKeyboard().ReadLighting(rate, 1, static_cast<int>(profile * kLightingRecordSize + kReportRateOffset)) == kResultSuccess)
         ShowReportRate(std::min<int>(rate[0], 3));
 }
 
@@ -124,13 +127,13 @@ int CKelvaneDlg::SelectProfile(int profile) {
     } else {
         ReloadLightingOf(profile);
     }
-    if (GetDeviceProfile() == profile) {
+    if (ProgramKeyboard().GetDeviceProfile() == profile) {
         SetCurrentProfile(profile);
         return 1;
     }
     int switched = 0;
     if (parts_.profileFlows) switched = parts_.profileFlows->SwitchProfile(profile);
-    else switched = WriteDeviceProfile(profile) == kResultSuccess ? 1 : 0;
+    else switched = ProgramKeyboard().WriteDeviceProfile(profile) == kResultSuccess ? 1 : 0;
     if (switched == 0) {
         // Refused or failed: the window goes on with the profile the keyboard still uses, its lighting too.
         FollowCurrentProfile();
@@ -146,9 +149,10 @@ int CKelvaneDlg::SelectProfile(int profile) {
 void CKelvaneDlg::SetReportRate(int index) {
     ShowReportRate(index);
     const uint8_t value = static_cast<uint8_t>(index);
-    (void)SendBegin();
-    (void)WriteLighting(&value, 1, static_cast<int>(CurrentProfile() * kLightingRecordSize + kReportRateOffset));
-    (void)SendEnd();
+    Keyboard& keyboard = ProgramKeyboard();
+    (void)keyboard.SendBegin();
+    (void)keyboard.WriteLighting(&value, 1, static_cast<int>(CurrentProfile() * kLightingRecordSize + kReportRateOffset));
+    (void)keyboard.SendEnd();
 }
 
 void CKelvaneDlg::RestoreDefaults() {

@@ -15,10 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/current_profile.h"
 #include "control_client.h"
 #include "device/bank_indicator.h"
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/keyboard_bracket.h"
 #include "device/device_events.h"
 #include "device/exchange.h"
@@ -81,7 +80,6 @@ protected:
         if (IsServiceBound()) (void)ServiceApi().End();
         SetDeviceEventSink(nullptr);
         ResetServiceLink();
-        SetCurrentProfile(0);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -106,20 +104,21 @@ protected:
     std::string channel_;
     ControlClient vk_{"unused"};
     PresenceSink sink_;
+    ExchangeKeyboard keyboard;
 };
 
 TEST_F(DeviceLinkOnVirtualKeyboard, EveryAreaIsWrittenAndReadBack) {
     uint8_t info[kInfoSize] = {};
-    ASSERT_EQ(ReadInfo(info), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     EXPECT_EQ(std::vector<uint8_t>(info, info + kInfoSize), Dump("info"));
 
-    ASSERT_EQ(SendBegin(), kResultSuccess);
+    ASSERT_EQ(keyboard.SendBegin(), kResultSuccess);
     for (unsigned p = 0; p < 3; ++p) {
         uint8_t table[kKeyTableSize];
         std::iota(table, table + kKeyTableSize, static_cast<uint8_t>(p * 40));
-        ASSERT_EQ(WriteKeyTable(table, p), kResultSuccess);
+        ASSERT_EQ(keyboard.WriteKeyTable(table, p), kResultSuccess);
         uint8_t back[kKeyTableSize] = {};
-        ASSERT_EQ(ReadKeyTable(back, p), kResultSuccess);
+        ASSERT_EQ(keyboard.ReadKeyTable(back, p), kResultSuccess);
         EXPECT_TRUE(std::equal(table, table + kKeyTableSize, back)) << "profile " << p;
         EXPECT_EQ(std::vector<uint8_t>(table, table + kKeyTableSize), Dump("keytable " + std::to_string(p)));
     }
@@ -128,29 +127,28 @@ TEST_F(DeviceLinkOnVirtualKeyboard, EveryAreaIsWrittenAndReadBack) {
     ASSERT_GE(capacity, 1000u);
     std::vector<uint8_t> macros(1000);
     for (std::size_t i = 0; i < macros.size(); ++i) macros[i] = static_cast<uint8_t>(i * 13 + 1);
-    ASSERT_EQ(WriteMacroArea(macros.data(), macros.size()), kResultSuccess);
+    ASSERT_EQ(keyboard.WriteMacroArea(macros.data(), macros.size()), kResultSuccess);
     std::vector<uint8_t> macrosBack(macros.size());
-    ASSERT_EQ(ReadMacroArea(macrosBack.data(), macrosBack.size()), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadMacroArea(macrosBack.data(), macrosBack.size()), kResultSuccess);
     EXPECT_EQ(macrosBack, macros);
     EXPECT_EQ(Dump("macros 1000"), macros);
 
     const uint8_t field[3] = {0x11, 0x22, 0x33};
-    ASSERT_EQ(WriteLighting(field, 3, 42 + 4), kResultSuccess);
+    ASSERT_EQ(keyboard.WriteLighting(field, 3, 42 + 4), kResultSuccess);
     uint8_t record[kPayloadSize] = {};
-    ASSERT_EQ(ReadLighting(record, 56, 42), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadLighting(record, 56, 42), kResultSuccess);
     EXPECT_EQ(record[4], 0x11);
     EXPECT_EQ(record[6], 0x33);
 
-    SetCurrentProfile(1);
-    ASSERT_EQ(WriteKeyColors(field, 3, 5), kResultSuccess);
+    ASSERT_EQ(keyboard.WriteKeyColors(1, field, 3, 5), kResultSuccess);
     const std::vector<uint8_t> colours = Dump("colors 1");
     ASSERT_GE(colours.size(), 18u);
     EXPECT_EQ(colours[15], 0x11);
     EXPECT_EQ(colours[17], 0x33);
-    ASSERT_EQ(SendEnd(), kResultSuccess);
+    ASSERT_EQ(keyboard.SendEnd(), kResultSuccess);
 
     uint8_t defaults[kKeyTableSize] = {};
-    ASSERT_EQ(ReadDefaultKeyTable(defaults), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadDefaultKeyTable(defaults), kResultSuccess);
     EXPECT_EQ(std::vector<uint8_t>(defaults, defaults + kKeyTableSize), Dump("default"));
 
     ExpectNoIdentifierMismatch();
@@ -158,10 +156,10 @@ TEST_F(DeviceLinkOnVirtualKeyboard, EveryAreaIsWrittenAndReadBack) {
 
 TEST_F(DeviceLinkOnVirtualKeyboard, ProfileSwitchWritesTheInformationBlock) {
     ASSERT_TRUE(vk_.SetProfile(0));
-    EXPECT_EQ(GetDeviceProfile(), 0);
-    EXPECT_EQ(WriteDeviceProfile(2), kResultSuccess);
+    EXPECT_EQ(keyboard.GetDeviceProfile(), 0);
+    EXPECT_EQ(keyboard.WriteDeviceProfile(2), kResultSuccess);
     EXPECT_EQ(Dump("info")[kInfoProfileOffset], 2);
-    EXPECT_EQ(GetDeviceProfile(), 2);
+    EXPECT_EQ(keyboard.GetDeviceProfile(), 2);
 }
 
 // A write bracket on one thread while two others read: their reports wait until its end, and what it
@@ -175,20 +173,20 @@ TEST_F(DeviceLinkOnVirtualKeyboard, OtherThreadsNeverReachTheKeyboardInsideABrac
     std::atomic<bool> begun{false};
     int results = 0;
     std::thread writer([&] {
-        results += SendBegin() == kResultSuccess;
+        results += keyboard.SendBegin() == kResultSuccess;
         begun.store(true);
-        for (unsigned p = 0; p < 3; ++p) results += WriteKeyTable(tables[p].data(), p) == kResultSuccess;
-        results += WriteMacroArea(macros.data(), macros.size()) == kResultSuccess;
-        results += SendEnd() == kResultSuccess;
+        for (unsigned p = 0; p < 3; ++p) results += keyboard.WriteKeyTable(tables[p].data(), p) == kResultSuccess;
+        results += keyboard.WriteMacroArea(macros.data(), macros.size()) == kResultSuccess;
+        results += keyboard.SendEnd() == kResultSuccess;
     });
     while (!begun.load()) std::this_thread::yield();
     int infoResult = 0;
     std::thread reader([&] {
         uint8_t record[kPayloadSize] = {};
-        infoResult = ReadLighting(record, 42, 0);
+        infoResult = keyboard.ReadLighting(record, 42, 0);
     });
     uint8_t info[kInfoSize] = {};
-    EXPECT_EQ(ReadInfo(info), kResultSuccess);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     reader.join();
     writer.join();
     ASSERT_TRUE(vk_.DelayAnswers(0));
@@ -213,40 +211,40 @@ TEST_F(DeviceLinkOnVirtualKeyboard, OtherThreadsNeverReachTheKeyboardInsideABrac
 TEST_F(DeviceLinkOnVirtualKeyboard, LostAnswersAndWrongEchoesAreRetried) {
     uint8_t info[kInfoSize] = {};
     ASSERT_TRUE(vk_.DropAnswers(1));
-    EXPECT_EQ(ReadInfo(info), kResultSuccess);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     EXPECT_EQ(VendorReports().size(), 2u);
 
     ASSERT_TRUE(vk_.ClearLog());
     ASSERT_TRUE(vk_.WrongEcho(2));
-    EXPECT_EQ(ReadInfo(info), kResultSuccess);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     EXPECT_EQ(VendorReports().size(), 3u);
 
     ASSERT_TRUE(vk_.ClearLog());
     ASSERT_TRUE(vk_.DropAnswers(ControlClient::kAlways));
-    EXPECT_EQ(SendBegin(), kResultNoAnswer);
+    EXPECT_EQ(keyboard.SendBegin(), kResultNoAnswer);
     EXPECT_EQ(VendorReports().size(), 3u);
     ASSERT_TRUE(vk_.ClearFaults());
-    EXPECT_EQ(SendBegin(), kResultSuccess);
+    EXPECT_EQ(keyboard.SendBegin(), kResultSuccess);
 }
 
 TEST_F(DeviceLinkOnVirtualKeyboard, FailureStatusesStopTheTransfer) {
     ASSERT_TRUE(vk_.FailStatus(0xFF, 1));
-    EXPECT_EQ(SendBegin(), kResultSuccess);  // the resend is answered normally
+    EXPECT_EQ(keyboard.SendBegin(), kResultSuccess);  // the resend is answered normally
 
     ASSERT_TRUE(vk_.ClearLog());
     ASSERT_TRUE(vk_.FailStatus(0xFE, ControlClient::kAlways));
     uint8_t table[kKeyTableSize] = {};
-    EXPECT_EQ(WriteKeyTable(table, 0), kResultStatusFE);
+    EXPECT_EQ(keyboard.WriteKeyTable(table, 0), kResultStatusFE);
     const auto sent = VendorReports();
     ASSERT_EQ(sent.size(), 3u);  // the first chunk three times, nothing after
     EXPECT_EQ(sent[0], sent[2]);
 
     ASSERT_TRUE(vk_.ClearFaults());
     ASSERT_TRUE(vk_.FailStatus(0xFF, ControlClient::kAlways));
-    EXPECT_EQ(SendEnd(), kResultStatusFF);
+    EXPECT_EQ(keyboard.SendEnd(), kResultStatusFF);
     ASSERT_TRUE(vk_.ClearFaults());
     ASSERT_TRUE(vk_.RefuseWrites(1));
-    EXPECT_EQ(SendBegin(), kResultWriteRefused);
+    EXPECT_EQ(keyboard.SendBegin(), kResultWriteRefused);
 }
 
 TEST_F(DeviceLinkOnVirtualKeyboard, AbsentKeyboardSendsNothingAndPresenceReachesTheSink) {
@@ -254,20 +252,20 @@ TEST_F(DeviceLinkOnVirtualKeyboard, AbsentKeyboardSendsNothingAndPresenceReaches
     EXPECT_TRUE(sink_.WaitFor(sink_.states, 0u));
     EXPECT_EQ(IsDevicePresent(), 0);
     uint8_t info[kInfoSize] = {};
-    EXPECT_EQ(ReadInfo(info), kResultNoDevice);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultNoDevice);
     EXPECT_TRUE(VendorReports().empty());
 
     ASSERT_TRUE(vk_.Attach());
     EXPECT_TRUE(sink_.WaitFor(sink_.states, 1u));
     EXPECT_GT(IsDevicePresent(), 0);
-    EXPECT_EQ(ReadInfo(info), kResultSuccess);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultSuccess);
 }
 
 TEST_F(DeviceLinkOnVirtualKeyboard, StrayReportsWhileIdleDoNotDisturbTheNextExchange) {
     ASSERT_TRUE(vk_.SendStray(3));
     usleep(50000);
     uint8_t info[kInfoSize] = {};
-    EXPECT_EQ(ReadInfo(info), kResultSuccess);
+    EXPECT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     EXPECT_EQ(std::vector<uint8_t>(info, info + kInfoSize), Dump("info"));
     EXPECT_TRUE(sink_.codes.empty());
 }
@@ -284,7 +282,7 @@ TEST_F(DeviceLinkOnVirtualKeyboard, ConsumerEventsBankIndicatorAndBootMode) {
     ASSERT_EQ(indicator.size(), 1u);
     EXPECT_EQ(indicator[0], (std::vector<uint8_t>{0x05, 0x03}));
 
-    EXPECT_GT(EnterBootMode(), 0);
+    EXPECT_GT(keyboard.EnterBootMode(), 0);
     const auto sent = VendorReports();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back()[3], 0xEE);

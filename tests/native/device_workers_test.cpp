@@ -21,7 +21,7 @@ namespace kv {
 namespace {
 
 // Records what the workers ask of the keyboard and the window, in order.
-class RecordingHost : public DeviceEventHost {
+class RecordingHost : public DeviceEventHost, public Keyboard {
 public:
     int defaultTableResult = kResultSuccess;
     int infoResult = kResultSuccess;
@@ -44,6 +44,23 @@ public:
         return infoResult;
     }
     void ClearDeviceProfileCache() override { Log("clear-cache"); }
+    void KeepDefaultKeyTable(const uint8_t table[kKeyTableSize]) override {
+        KeyTableBlock block{};
+        std::copy(table, table + kKeyTableSize, block.begin());
+        SetCurrentDefaultKeyTable(block);
+    }
+    // The workers use nothing else of the keyboard.
+    int SendBegin() override { return Unexpected("begin"); }
+    int SendEnd() override { return Unexpected("end"); }
+    int WriteMacroArea(const uint8_t*, std::size_t) override { return Unexpected("write-macros"); }
+    int WriteKeyTable(const uint8_t*, unsigned) override { return Unexpected("write-keytable"); }
+    int ReadMacroArea(uint8_t*, std::size_t) override { return Unexpected("read-macros"); }
+    int ReadKeyTable(uint8_t*, unsigned) override { return Unexpected("read-keytable"); }
+    int WriteInfo(const uint8_t*) override { return Unexpected("write-info"); }
+    int ReadLighting(uint8_t*, int, int) override { return Unexpected("read-lighting"); }
+    int WriteLighting(const uint8_t*, int, int) override { return Unexpected("write-lighting"); }
+    int WriteKeyColors(int, const uint8_t*, int, int) override { return Unexpected("write-colours"); }
+    int EnterBootMode() override { return Unexpected("boot"); }
     int ToggleGKeyBank() override {
         bank ^= 1;
         Log("indicator bank " + std::to_string(bank));
@@ -81,6 +98,10 @@ public:
     }
 
 private:
+    int Unexpected(const std::string& what) {
+        Log("unexpected " + what);
+        return kResultNoDevice;
+    }
     void Log(std::string s) {
         std::lock_guard<std::mutex> lock(m_);
         log_.push_back(std::move(s));
@@ -91,6 +112,9 @@ private:
 };
 
 using Log = std::vector<std::string>;
+
+// The program's pictures, so that the tray log reads as the program shows it.
+constexpr TrayPictures kPictures{kIconAttached, kIconNoKeyboard, kIconBusy};
 
 class DeviceWorkersTest : public ::testing::Test {
 protected:
@@ -105,7 +129,7 @@ protected:
         events_.WaitIdle();
     }
     RecordingHost host_;
-    DeviceWorkers events_{host_};
+    DeviceWorkers events_{host_, host_, kPictures};
 };
 
 TEST_F(DeviceWorkersTest, FirstAttachReadsTheKeyboardThenOpensTheWindowOnce) {
@@ -136,7 +160,7 @@ TEST_F(DeviceWorkersTest, StartSwitchOrAnAbsentFirstStateUsesUpTheOpenOffer) {
     EXPECT_EQ(host_.Take(), (Log{"read-default", "read-info", "MSG_PROFILE", "tray 141"}));
 
     RecordingHost host2;
-    DeviceWorkers fresh(host2);
+    DeviceWorkers fresh(host2, host2, kPictures);
     fresh.OnInitialPresence(0);  // the binding found no keyboard: the same state as at start, nothing to do
     fresh.WaitIdle();
     EXPECT_TRUE(host2.Take().empty());

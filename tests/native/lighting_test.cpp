@@ -8,8 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/current_profile.h"
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/hid_binding.h"
 #include "keys/key_catalogue.h"
 #include "lighting/key_colour_map.h"
@@ -203,7 +202,6 @@ protected:
         user_ = dir_ / ("user-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(user_);
         fs::create_directories(user_);
-        SetCurrentProfile(0);
     }
     Bytes Lighting() {
         Bytes b;
@@ -233,7 +231,7 @@ protected:
         return s;
     }
     LightingSession ReadSession(int profile) {
-        LightingSession s;
+        LightingSession s(keyboard_);
         EXPECT_EQ(s.Read(), kResultSuccess);
         s.Load(profile);
         EXPECT_TRUE(vk_.ClearLog());
@@ -244,13 +242,14 @@ protected:
     static inline fs::path dir_;
     static inline std::string channel_;
     qvx::ControlClient vk_{channel_};
+    ExchangeKeyboard keyboard_;
     fs::path user_;
     IniFileStore store_;
 };
 
 TEST_F(LightingVk, ReadsTheEffectListAndAllThreeRecords) {
     ASSERT_TRUE(vk_.SetEffects({1, 2, 20}));
-    LightingSession s;
+    LightingSession s(keyboard_);
     ASSERT_EQ(s.Read(), kResultSuccess);
     EXPECT_EQ(s.Effects().Count(), 3);
     EXPECT_EQ(s.Effects().EffectAt(2), 20);
@@ -279,7 +278,7 @@ TEST_F(LightingVk, FailedInformationReadEmptiesTheListAndReadsNoRecord) {
 
 TEST_F(LightingVk, ReportRateAboveThreeLoadsAsThree) {
     LightingSession s = ReadSession(1);
-    ASSERT_EQ(WriteLightingFields(1, {Field(kFieldReportRate, {7})}), kResultSuccess);
+    ASSERT_EQ(WriteLightingFields(keyboard_, 1, {Field(kFieldReportRate, {7})}), kResultSuccess);
     ASSERT_EQ(s.Read(), kResultSuccess);
     s.Load(1);
     EXPECT_EQ(s.Working().reportRate, 3);
@@ -330,7 +329,7 @@ TEST_F(LightingVk, SpeedPositionZeroWritesFiveAndUnchangedValuesSendNothing) {
     EXPECT_EQ(s.SetSpeedPosition(-1), kResultOutOfRange);
     EXPECT_TRUE(Received(CMD_BEGIN).empty());
 
-    ASSERT_EQ(WriteLightingFields(0, {Field(kFieldSpeed, {1})}), kResultSuccess);
+    ASSERT_EQ(WriteLightingFields(keyboard_, 0, {Field(kFieldSpeed, {1})}), kResultSuccess);
     ASSERT_EQ(s.Read(), kResultSuccess);
     s.Load(0);
     EXPECT_EQ(s.SpeedPosition(), 4) << "a stored speed of 1 shows the control at position 4";
@@ -401,7 +400,7 @@ protected:
 TEST_F(KeyColourMapVk, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) {
     ProfileSettings settings = Settings();
     settings.WriteSelectedSet(0, 4);
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     ASSERT_EQ(map.LoadActiveSet(0), kResultSuccess);
     EXPECT_EQ(map.ActiveSet(), 4);
     map.SelectTool(kToolFollow);
@@ -420,7 +419,7 @@ TEST_F(KeyColourMapVk, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) 
 
 TEST_F(KeyColourMapVk, PaintingDoesNothingUnlessTheCustomEffectIsSelected) {
     ProfileSettings settings = Settings();
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     (void)map.LoadActiveSet(0, false);
     ASSERT_TRUE(vk_.ClearLog());
     EXPECT_EQ(map.PaintKey(64, false), kResultNotOffered);
@@ -431,7 +430,7 @@ TEST_F(KeyColourMapVk, PaintingDoesNothingUnlessTheCustomEffectIsSelected) {
 
 TEST_F(KeyColourMapVk, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot) {
     ProfileSettings settings = Settings();
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     (void)map.LoadActiveSet(0, false);
     map.SetPaintColour(MakeColor(1, 2, 3));
     map.SelectTool(kToolPaint);
@@ -453,9 +452,8 @@ TEST_F(KeyColourMapVk, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot)
 }
 
 TEST_F(KeyColourMapVk, MapOfProfileTwoIsEightReportsFromOffset1024) {
-    SetCurrentProfile(2);
     ProfileSettings settings = Settings();
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     ASSERT_TRUE(vk_.ClearLog());
     ASSERT_EQ(map.LoadActiveSet(2), kResultSuccess);
     const auto writes = Received(CMD_WRITE_KEYCOLORS);
@@ -476,7 +474,7 @@ TEST_F(KeyColourMapVk, MapOfProfileTwoIsEightReportsFromOffset1024) {
 // set of any profile and sends nothing.
 TEST_F(KeyColourMapVk, WithoutALoadedSetNothingIsWrittenOrSent) {
     ProfileSettings settings = Settings();
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     const auto tryEverything = [&] {
         EXPECT_EQ(map.PaintKey(64, true), kResultNotOffered);
         EXPECT_EQ(map.SetBaseColour(MakeColor(1, 2, 3)), kResultNotOffered);
@@ -500,8 +498,7 @@ TEST_F(KeyColourMapVk, SelectingAndRenamingSets) {
     ProfileSettings settings = Settings();
     settings.WriteKeyColor(1, 6, 64, {MakeColor(10, 20, 30), 0});
     settings.WriteSetOptions(1, 6, {1, MakeColor(4, 5, 6), MakeColor(7, 8, 9)});
-    SetCurrentProfile(1);
-    KeyColourMap map(settings);
+    KeyColourMap map(keyboard_, settings);
     (void)map.LoadActiveSet(1, false);
     ASSERT_EQ(map.SelectSet(6), kResultSuccess);
     EXPECT_EQ(settings.ReadSelectedSet(1), 6);

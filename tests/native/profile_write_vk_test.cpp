@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/hid_binding.h"
 #include "keys/assignment_key_table.h"
 #include "keys/assignment_store.h"
@@ -56,7 +56,7 @@ protected:
     }
     KeyTableBlock Defaults() {
         KeyTableBlock d{};
-        EXPECT_EQ(ReadDefaultKeyTable(d.data()), kResultSuccess);
+        EXPECT_EQ(keyboard.ReadDefaultKeyTable(d.data()), kResultSuccess);
         return d;
     }
     std::vector<uint8_t> Memory(const std::string& area) {
@@ -71,6 +71,7 @@ protected:
     qvx::ControlClient vk_{channel_};
     ProfileData data_;
     ProfileDataSnapshot snapshot_;
+    ExchangeKeyboard keyboard;
 };
 
 TEST_F(ProfileWriteVk, CapacityExactlyEqualKeepsNamesAndTheMemoryHoldsAreaAndTables) {
@@ -79,9 +80,9 @@ TEST_F(ProfileWriteVk, CapacityExactlyEqualKeepsNamesAndTheMemoryHoldsAreaAndTab
     ASSERT_EQ(MeasureMacroArea(data_.content.macros).withNames, 128u);
     ASSERT_TRUE(vk_.SetCapacity(1));
     uint8_t info[kInfoSize] = {};
-    ASSERT_EQ(ReadInfo(info), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadInfo(info), kResultSuccess);
     const KeyTableBlock defaults = Defaults();
-    const auto out = CreateSnapshotAndWrite(data_, snapshot_, CommandSetDataLink(), info[kInfoCapacityOffset] * 128u, defaults, std::nullopt);
+    const auto out = CreateSnapshotAndWrite(data_, snapshot_, keyboard, info[kInfoCapacityOffset] * 128u, defaults, std::nullopt);
     ASSERT_TRUE(out.written);
     EXPECT_EQ(out.result, kResultSuccess);
     EXPECT_TRUE(out.namesIncluded);
@@ -109,7 +110,7 @@ TEST_F(ProfileWriteVk, CapacityExactlyEqualKeepsNamesAndTheMemoryHoldsAreaAndTab
 
     // Reading the keyboard back gives the same assignments and the macro with its name.
     ProfileContent back;
-    ASSERT_EQ(ReadKeyboardIntoContent(CommandSetDataLink(), defaults, u"Macro ", back), kResultSuccess);
+    ASSERT_EQ(ReadKeyboardIntoContent(keyboard, defaults, u"Macro ", back), kResultSuccess);
     EXPECT_EQ(ReadSlot(back.Table(), 0, KeyIndexOf(0x01E)).type, ASSIGN_MACRO);
     EXPECT_EQ(ReadSlot(back.Table(), 0, KeyIndexOf(0x01E)).value, 1u);  // the macro at position 0
     EXPECT_EQ(ReadSlot(back.Table(), 1, KeyIndexOf(0x030)), (KeySlot{ASSIGN_KEY, 0, 0x162, 0, 0}));
@@ -125,13 +126,13 @@ TEST_F(ProfileWriteVk, NamesAreDroppedWhenOnlyTheActionsFit) {
     Assign();
     data_.content.macros = {Macro(7, 20, 14)};  // 130 bytes with the name, 102 without
     ASSERT_TRUE(vk_.SetCapacity(1));
-    const auto out = CreateSnapshotAndWrite(data_, snapshot_, CommandSetDataLink(), 128, Defaults(), 0u);
+    const auto out = CreateSnapshotAndWrite(data_, snapshot_, keyboard, 128, Defaults(), 0u);
     ASSERT_TRUE(out.written);
     EXPECT_STREQ(out.messageKey, kMessageProfileSpaceTight);
     EXPECT_EQ(out.result, kResultSuccess);
     EXPECT_EQ(Memory("macros 102"), EncodeMacroArea(data_.content.macros, false));
     ProfileContent back;
-    ASSERT_EQ(ReadKeyboardIntoContent(CommandSetDataLink(), Defaults(), u"Macro ", back), kResultSuccess);
+    ASSERT_EQ(ReadKeyboardIntoContent(keyboard, Defaults(), u"Macro ", back), kResultSuccess);
     ASSERT_EQ(back.macros.size(), 1u);
     EXPECT_EQ(back.macros[0].Name(), u"Macro 1");
 }
@@ -143,7 +144,7 @@ TEST_F(ProfileWriteVk, TooLongWritesNothing) {
     const std::vector<uint8_t> before = Memory("keytables");
     const std::vector<uint8_t> areaBefore = Memory("macros 128");
     ASSERT_TRUE(vk_.ClearLog());
-    const auto out = CreateSnapshotAndWrite(data_, snapshot_, CommandSetDataLink(), 128, Defaults(), std::nullopt);
+    const auto out = CreateSnapshotAndWrite(data_, snapshot_, keyboard, 128, Defaults(), std::nullopt);
     EXPECT_FALSE(out.written);
     EXPECT_STREQ(out.messageKey, kMessageMacroTooLong);
     EXPECT_EQ(Memory("keytables"), before);
@@ -156,7 +157,7 @@ TEST_F(ProfileWriteVk, AFailedMacroAreaDoesNotStopTheTables) {
     ASSERT_TRUE(vk_.SetCapacity(255));
     const KeyTableBlock defaults = Defaults();
     ASSERT_TRUE(vk_.FailStatus(0xFE, 2));  // the begin and the first macro chunk are refused
-    const auto out = CreateSnapshotAndWrite(data_, snapshot_, CommandSetDataLink(), 255 * 128, defaults, std::nullopt);
+    const auto out = CreateSnapshotAndWrite(data_, snapshot_, keyboard, 255 * 128, defaults, std::nullopt);
     EXPECT_TRUE(out.written);
     EXPECT_EQ(out.result, kResultSuccess);
     const std::vector<uint8_t> tables = Memory("keytables");

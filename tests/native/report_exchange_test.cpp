@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/exchange.h"
 #include "device/report.h"
 #include "core/request_id.h"
@@ -33,6 +33,7 @@ protected:
     }
 
     FakeHidService fake;
+    ExchangeKeyboard keyboard;
 };
 
 TEST_F(ReportExchange, AbsentKeyboardReturnsZeroWithoutWriting) {
@@ -188,11 +189,11 @@ TEST_F(ReportExchange, LateAnswerToAResentRequestIsNotTakenForTheNextChunk) {
         return a;
     };
     std::vector<uint8_t> read(200);
-    ASSERT_EQ(ReadMacroArea(read.data(), read.size()), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadMacroArea(read.data(), read.size()), kResultSuccess);
     EXPECT_EQ(read, std::vector<uint8_t>(fake.macros.begin(), fake.macros.begin() + 200));
 
     // The same request again (a new exchange) still takes its answer even while late answers are expected.
-    ASSERT_EQ(ReadMacroArea(read.data(), 56), kResultSuccess);
+    ASSERT_EQ(keyboard.ReadMacroArea(read.data(), 56), kResultSuccess);
     EXPECT_TRUE(std::equal(read.begin(), read.begin() + 56, fake.macros.begin()));
 }
 

@@ -27,6 +27,7 @@
 #include "skin/language.h"
 #include "skin/language_store_win.h"
 #include "skin_test_support.h"
+#include "ui/device_link_win.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ protected:
         Command(1146, CBN_SELCHANGE);
     }
     void SetStoredEffect(int profile, int effect) {
-        ASSERT_EQ(kv::WriteLightingFields(profile, {kv::Field(kv::kFieldEffect, {static_cast<uint8_t>(effect)})}), kv::kResultSuccess);
+        ASSERT_EQ(kv::WriteLightingFields(kv::ProgramKeyboard(), profile, {kv::Field(kv::kFieldEffect, {static_cast<uint8_t>(effect)})}), kv::kResultSuccess);
     }
     void OpenPanel() {
         ASSERT_FALSE(Panel().PerKeyEdit());
@@ -249,7 +250,7 @@ TEST_F(LightingPanel, OpeningAsksForTheProfileAndStaysClosedWhenRefused) {
 
 TEST_F(LightingPanel, RestoreDefaultsTouchesTheLightingOnlyWhileOpen) {
     ASSERT_TRUE(vk_.SetEffects({1, 5, 20}));
-    ASSERT_EQ(kv::WriteLightingFields(1, {kv::Field(kv::kFieldEffect, {5}), kv::Field(kv::kFieldSpeed, {1})}), kv::kResultSuccess);
+    ASSERT_EQ(kv::WriteLightingFields(kv::ProgramKeyboard(), 1, {kv::Field(kv::kFieldEffect, {5}), kv::Field(kv::kFieldSpeed, {1})}), kv::kResultSuccess);
     (void)host_->SelectProfile(1);
     const Bytes before = Lighting();
     // The window's restore-defaults asks the panel only while it is open; the panel itself also refuses.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/hid_binding.h"
+#include "device/keyboard.h"
 #include "kv_version.h"
 #include "kvtool_device_commands.h"
 #include "kvtool_lighting_commands.h"
@@ -14,9 +15,9 @@ const std::vector<ToolCommand>& ToolCommands() {
     static const std::vector<ToolCommand> commands = {
         {"info", "", "firmware version, current profile, macro capacity and offered effects", &RunInfo},
         {"keytable", "P", "profile P's 378-byte key table block in hex (P = 0, 1 or 2)", &RunKeyTable},
-        {"validate", "FILE", "check a profile data file; a one-line reason when it is not valid", &RunValidate, false},
-        {"dump", "FILE", "a profile data file as JSON", &RunDump, false},
-        {"build", "JSON -o FILE", "a profile data file from dump's JSON", &RunBuild, false},
+        {"validate", "FILE", "check a profile data file; a one-line reason when it is not valid", nullptr, &RunValidate},
+        {"dump", "FILE", "a profile data file as JSON", nullptr, &RunDump},
+        {"build", "JSON -o FILE", "a profile data file from dump's JSON", nullptr, &RunBuild},
         {"backup", "FILE", "read the keyboard's key tables and macros into a profile data file", &RunBackup},
         {"restore", "FILE", "write a profile data file's key tables and macros to the keyboard", &RunRestore},
         {"lighting", "WHAT P ...", "show or set profile P's lighting: show, effect N, brightness B, speed S,\n"
@@ -54,13 +55,15 @@ int RunTool(int argc, char** argv, const ToolIo& io) {
         PrintUsage(io.err);
         return kExitUsage;
     }
-    if (!command->needsKeyboard) return command->run(std::vector<std::string>(argv + 2, argv + argc), io);
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command->runOnKeyboard == nullptr) return command->runOnFiles(args, io);
     // Unlike the program, the tool says why the library could not be bound.
     const BindResult bound = BindHidService([&io](const BindResult& r) {
         std::fprintf(io.err, "kvtool: %s\n", DescribeBindResult(r).c_str());
     });
     if (bound.status != BindStatus::Bound) return kExitNoLibrary;
-    return command->run(std::vector<std::string>(argv + 2, argv + argc), io);
+    ExchangeKeyboard keyboard;
+    return command->runOnKeyboard(args, io, keyboard);
 }
 
 }  // namespace kv::tool

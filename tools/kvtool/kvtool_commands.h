@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "device/keyboard.h"
+
 namespace kv::tool {
 
 inline constexpr int kExitOk = 0;
@@ -22,8 +24,10 @@ struct ToolCommand {
     const char* name;
     const char* arguments;  // as shown in the usage text
     const char* summary;
-    int (*run)(const std::vector<std::string>& args, const ToolIo& io);
-    bool needsKeyboard = true;  // false: works on files alone, without the HID service library
+    // One of the two is set: a command on the keyboard, run after binding; or one on files alone, which
+    // needs no HID service library.
+    int (*runOnKeyboard)(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) = nullptr;
+    int (*runOnFiles)(const std::vector<std::string>& args, const ToolIo& io) = nullptr;
 };
 
 [[nodiscard]] const std::vector<ToolCommand>& ToolCommands();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/result_text.h"
 
 namespace kv::tool {
@@ -21,13 +21,13 @@ void PrintHex(std::FILE* out, const uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& args, const ToolIo& io) {
+int RunInfo(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (!args.empty()) {
         std::fprintf(io.err, "kvtool: info takes no arguments\n");
         return kExitUsage;
     }
     uint8_t info[kInfoSize] = {};
-    const int result = ReadInfo(info);
+    const int result = keyboard.ReadInfo(info);
     if (result != kResultSuccess) return Failed(io, result);
     const unsigned firmware = info[kInfoFirmwareOffset] | (info[kInfoFirmwareOffset + 1] << 8);
     std::fprintf(io.out, "firmware        V%04X\n", firmware);
@@ -44,13 +44,13 @@ int RunInfo(const std::vector<std::string>& args, const ToolIo& io) {
     return kExitOk;
 }
 
-int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io) {
+int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (args.size() != 1 || args[0].size() != 1 || args[0][0] < '0' || args[0][0] > '2') {
         std::fprintf(io.err, "kvtool: keytable takes a profile number 0, 1 or 2\n");
         return kExitUsage;
     }
     uint8_t block[kKeyTableSize] = {};
-    const int result = ReadKeyTable(block, static_cast<unsigned>(args[0][0] - '0'));
+    const int result = keyboard.ReadKeyTable(block, static_cast<unsigned>(args[0][0] - '0'));
     if (result != kResultSuccess) return Failed(io, result);
     PrintHex(io.out, block, kKeyTableSize);
     return kExitOk;

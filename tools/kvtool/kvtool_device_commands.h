@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "device/keyboard.h"
 #include "kvtool_commands.h"
 
 namespace kv::tool {
 
-int RunInfo(const std::vector<std::string>& args, const ToolIo& io);
-int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io);
+int RunInfo(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
+int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
 
 }  // namespace kv::tool

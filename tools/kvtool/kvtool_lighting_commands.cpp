@@ -7,8 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "app/current_profile.h"
-#include "device/commands.h"
+#include "device/keyboard.h"
 #include "device/result_text.h"
 #include "keys/key_catalogue.h"
 #include "lighting/key_colour_map.h"
@@ -134,7 +133,7 @@ void PrintRecord(const ToolIo& io, int profile, const LightingSession& s) {
 
 }  // namespace
 
-int RunLighting(const std::vector<std::string>& args, const ToolIo& io) {
+int RunLighting(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (args.size() < 2) {
         std::fputs(kUsage, io.err);
         return kExitUsage;
@@ -172,7 +171,7 @@ int RunLighting(const std::vector<std::string>& args, const ToolIo& io) {
         return kExitUsage;
     }
 
-    LightingSession session;
+    LightingSession session(keyboard);
     const int read = session.Read();
     if (read != kResultSuccess) return Failed(io, read == -1 ? kResultNoDevice : read);
     session.Load(*profile);
@@ -197,11 +196,9 @@ int RunLighting(const std::vector<std::string>& args, const ToolIo& io) {
         result = session.RestoreDefaults();
     } else if (what == "keys") {
         if (!session.Effects().OffersPerKey()) return Usage(io, "the keyboard offers no per-key colours (effect 20)");
-        // The colour command addresses the current profile's page.
-        SetCurrentProfile(*profile);
         ColourPage page{};
         for (const auto& [led, c] : map) page[static_cast<std::size_t>(led)] = c;
-        result = SendColourPage(page);
+        result = SendColourPage(keyboard, page, *profile);
     }
     return result == kResultSuccess ? kExitOk : Failed(io, result);
 }

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "device/keyboard.h"
 #include "kvtool_commands.h"
 
 namespace kv::tool {
 
-int RunLighting(const std::vector<std::string>& args, const ToolIo& io);
+int RunLighting(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
 
 }  // namespace kv::tool

@@ -26,9 +26,9 @@ bool OneFile(const std::vector<std::string>& args, const ToolIo& io, const char*
 }
 
 // The keyboard's default key table, or the built-in one when it cannot be read.
-KeyTableBlock KeyboardDefaults(const ToolIo& io) {
+KeyTableBlock KeyboardDefaults(Keyboard& keyboard, const ToolIo& io) {
     KeyTableBlock defaults{};
-    const int r = ReadDefaultKeyTable(defaults.data());
+    const int r = keyboard.ReadDefaultKeyTable(defaults.data());
     if (r == kResultSuccess) return defaults;
     std::fprintf(io.err, "kvtool: the keyboard's default key table could not be read (%s); using the built-in one\n",
                  DescribeResult(r));
@@ -102,11 +102,11 @@ int RunBuild(const std::vector<std::string>& args, const ToolIo& io) {
     return kExitOk;
 }
 
-int RunBackup(const std::vector<std::string>& args, const ToolIo& io) {
+int RunBackup(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (!OneFile(args, io, "backup")) return kExitUsage;
-    const KeyTableBlock defaults = KeyboardDefaults(io);
+    const KeyTableBlock defaults = KeyboardDefaults(keyboard, io);
     ProfileContent content;
-    const int r = ReadKeyboardIntoContent(CommandSetDataLink(), defaults, kMacroNamePrefix, content);
+    const int r = ReadKeyboardIntoContent(keyboard, defaults, kMacroNamePrefix, content);
     if (r != kResultSuccess) return ReportFailure(io, "reading the keyboard failed", r);
     if (!WriteFileReplacing(args[0], SerializeProfile(content))) {
         std::fprintf(io.err, "kvtool: %s: the file cannot be written\n", args[0].c_str());
@@ -116,7 +116,7 @@ int RunBackup(const std::vector<std::string>& args, const ToolIo& io) {
     return kExitOk;
 }
 
-int RunRestore(const std::vector<std::string>& args, const ToolIo& io) {
+int RunRestore(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (!OneFile(args, io, "restore")) return kExitUsage;
     const ValidateResult v = ValidateProfileFile(args[0]);
     if (v.code != kValidateOk) {
@@ -130,12 +130,12 @@ int RunRestore(const std::vector<std::string>& args, const ToolIo& io) {
         return kExitFailed;
     }
     uint8_t info[kInfoSize] = {};
-    const int r = ReadInfo(info);
+    const int r = keyboard.ReadInfo(info);
     if (r != kResultSuccess) return ReportFailure(io, "reading the information block failed", r);
     const std::size_t capacity = info[kInfoCapacityOffset] * std::size_t{128};
-    const KeyTableBlock defaults = KeyboardDefaults(io);
+    const KeyTableBlock defaults = KeyboardDefaults(keyboard, io);
     ProfileDataSnapshot snapshot;
-    const ProfileWriteOutcome out = CreateSnapshotAndWrite(data, snapshot, CommandSetDataLink(), capacity, defaults, std::nullopt);
+    const ProfileWriteOutcome out = CreateSnapshotAndWrite(data, snapshot, keyboard, capacity, defaults, std::nullopt);
     if (!out.written) {
         if (out.messageKey != nullptr && std::strcmp(out.messageKey, kMessageMacroTooLong) == 0) {
             std::fprintf(io.err, "kvtool: %s: the macros do not fit the keyboard's %zu-byte macro area even without their names; nothing was written\n",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/keyboard.h"
 #include "kvtool_commands.h"
 
 namespace kv::tool {
@@ -12,7 +13,7 @@ namespace kv::tool {
 int RunValidate(const std::vector<std::string>& args, const ToolIo& io);
 int RunDump(const std::vector<std::string>& args, const ToolIo& io);
 int RunBuild(const std::vector<std::string>& args, const ToolIo& io);
-int RunBackup(const std::vector<std::string>& args, const ToolIo& io);
-int RunRestore(const std::vector<std::string>& args, const ToolIo& io);
+int RunBackup(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
+int RunRestore(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
 
 }  // namespace kv::tool

@@ -15,6 +15,7 @@
 #include "data/profile_file_format.h"
 #include "profiles/profile_flows_win.h"
 #include "profiles/profile_window_win.h"
+#include "ui/device_link_win.h"
 
 namespace kv {
 namespace {
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(Keyboard().ResetMemory());
         ASSERT_TRUE(Keyboard().ClearFaults());
         ASSERT_TRUE(Keyboard().SetProfile(0));
-        ClearDeviceProfileCache();
+        kv::ProgramKeyboard().ClearDeviceProfileCache();
         host_.flows = &flows_;
         flows_.LoadOnAttach();
         ASSERT_TRUE(Keyboard().ClearLog());
@@ -100,7 +101,7 @@ TEST_F(ProfileFlowsVk, NoToTheQuestionDiscardsTheEditsAndSwitches) {
     ASSERT_EQ(LoadProfileFile(WorkingFile(), file), LoadResult::Loaded);
     EXPECT_EQ(Working(), file.content);
     EXPECT_EQ(Memory("info")[kInfoProfileOffset], 2);
-    EXPECT_EQ(GetDeviceProfile(), 2);
+    EXPECT_EQ(kv::ProgramKeyboard().GetDeviceProfile(), 2);
 }
 
 TEST_F(ProfileFlowsVk, YesToTheQuestionAppliesTheEditsBeforeSwitching) {
@@ -117,7 +118,7 @@ TEST_F(ProfileFlowsVk, YesToTheQuestionAppliesTheEditsBeforeSwitching) {
 
 TEST_F(ProfileFlowsVk, ASwitchBeyondTheThirdProfileMeansTheFirst) {
     ASSERT_TRUE(Keyboard().SetProfile(1));
-    ClearDeviceProfileCache();
+    kv::ProgramKeyboard().ClearDeviceProfileCache();
     EXPECT_EQ(flows_.SwitchProfile(3), 1);
     EXPECT_EQ(Memory("info")[kInfoProfileOffset], 0);
 }

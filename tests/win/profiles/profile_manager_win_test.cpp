@@ -19,6 +19,7 @@
 #include "profiles/profile_window_win.h"
 #include "device/update_dialog_win.h"
 #include "profiles/profile_manager_ids.h"
+#include "ui/device_link_win.h"
 
 namespace kv {
 namespace {
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(Keyboard().ResetMemory());
         ASSERT_TRUE(Keyboard().ClearFaults());
         ASSERT_TRUE(Keyboard().SetProfile(0));
-        ClearDeviceProfileCache();
+        kv::ProgramKeyboard().ClearDeviceProfileCache();
         host_.flows = &flows_;
         flows_.LoadOnAttach();
     }

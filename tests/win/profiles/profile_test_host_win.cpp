@@ -11,10 +11,11 @@
 #include "device/commands.h"
 #include "device/hid_binding.h"
 #include "keys/assignment_action_code.h"
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "macros/profile_write.h"
 #include "profiles/profile_window_win.h"
+#include "ui/device_link_win.h"
 
 namespace kvtest {
 
@@ -95,7 +96,7 @@ TestHost::~TestHost() {
 bool TestHost::ApplyNow() {
     ++applies;
     const kv::ProfileWriteOutcome out =
-        kv::CreateSnapshotAndWrite(kv::TheProfileData(), kv::TheProfileDataSnapshot(), kv::CommandSetDataLink(),
+        kv::CreateSnapshotAndWrite(kv::TheProfileData(), kv::TheProfileDataSnapshot(), kv::ProgramKeyboard(),
                                    kv::ReadKeyboardMacroCapacity(), kv::KeyboardDefaultKeys(), std::nullopt);
     const bool ok = out.written && out.result == kv::kResultSuccess;
     if (ok) SetDirty(false);
@@ -110,7 +111,7 @@ void TestHost::RunKeyboardWork(const std::function<void()>& work) {
 
 int TestHost::SelectProfile(int profile) {
     selected.push_back(profile);
-    if (kv::GetDeviceProfile() == profile) return 1;
+    if (kv::ProgramKeyboard().GetDeviceProfile() == profile) return 1;
     return flows != nullptr ? flows->SwitchProfile(profile) : 0;
 }
 

@@ -1,5 +1,5 @@
 // The keyboard operations that move profile data: the write bracket, the macro area and the key table
-// blocks. The program uses the device command set; tests and tools may pass another link.
+// blocks. The program passes its keyboard (device/keyboard.h); tests may pass another link.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,5 @@ public:
     [[nodiscard]] virtual int ReadMacroArea(uint8_t* out, std::size_t count) = 0;
     [[nodiscard]] virtual int ReadKeyTable(uint8_t* block, unsigned profile) = 0;
 };
-
-// The device command set (SendBegin, WriteMacroArea, ... of the device link).
-[[nodiscard]] KeyboardDataLink& CommandSetDataLink();
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "device/commands.h"
-#include "macros/keyboard_data_link.h"
+#include "device/keyboard_data_link.h"
 
 namespace kv {
 

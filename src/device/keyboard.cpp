@@ -1,14 +1,14 @@
-// The command set: each operation builds command reports and exchanges them one by one (exchange.h).
-// Each exchange takes the keyboard's turn (keyboard_bracket.h), so another thread's begin ... end bracket
-// is never broken into; a chunked read outside a bracket is not atomic against other threads.
-#include "device/commands.h"
+// The command set over the exchange: each operation builds command reports and exchanges them one by one
+// (exchange.h). Each exchange takes the keyboard's turn (keyboard_bracket.h), so another thread's begin ...
+// end bracket is never broken into; a chunked read outside a bracket is not atomic against other threads.
+#include "device/keyboard.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "app/current_profile.h"
+#include "device/device_profile.h"
 #include "device/exchange.h"
 #include "device/keyboard_bracket.h"
 #include "device/report.h"
@@ -68,12 +68,12 @@ bool FitsOffsetField(std::size_t count) { return count == 0 || (count - 1) / kPa
 
 }  // namespace
 
-int SendBegin() {
+int ExchangeKeyboard::SendBegin() {
     OpenKeyboardBracket();  // held until this thread's SendEnd, whatever the keyboard answers
     return SendCommand(CMD_BEGIN, 0, 0, nullptr, 0);
 }
 
-int SendEnd() {
+int ExchangeKeyboard::SendEnd() {
     Report request = MakeRequest(CMD_END, 0, 0);
     std::this_thread::sleep_for(kEndPause);
     Report answer{};
@@ -82,50 +82,46 @@ int SendEnd() {
     return result;
 }
 
-int ReadInfo(uint8_t out[kInfoSize]) { return SendCommand(CMD_READ_INFO, kInfoSize, 0, nullptr, 0, out, kInfoSize); }
+int ExchangeKeyboard::ReadInfo(uint8_t out[kInfoSize]) { return SendCommand(CMD_READ_INFO, kInfoSize, 0, nullptr, 0, out, kInfoSize); }
 
-int WriteInfo(const uint8_t in[kInfoSize]) { return SendCommand(CMD_WRITE_INFO, kInfoSize, 0, in, kInfoSize); }
+int ExchangeKeyboard::WriteInfo(const uint8_t in[kInfoSize]) { return SendCommand(CMD_WRITE_INFO, kInfoSize, 0, in, kInfoSize); }
 
-int ReadLighting(uint8_t out[kPayloadSize], int length, int offset) {
+int ExchangeKeyboard::ReadLighting(uint8_t out[kPayloadSize], int length, int offset) {
     return SendCommand(CMD_READ_LIGHTING, static_cast<uint8_t>(length), static_cast<uint32_t>(offset), nullptr, 0,
                        out, kPayloadSize);
 }
 
-int WriteLighting(const uint8_t* data, int length, int offset) {
+int ExchangeKeyboard::WriteLighting(const uint8_t* data, int length, int offset) {
     if (length > static_cast<int>(kPayloadSize)) return kResultBadLength;
     return SendCommand(CMD_WRITE_LIGHTING, static_cast<uint8_t>(length), static_cast<uint32_t>(offset), data,
                        length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-int ReadKeyTable(uint8_t out[kKeyTableSize], unsigned profile) {
+int ExchangeKeyboard::ReadKeyTable(uint8_t* out, unsigned profile) {
     if (profile >= kKeyTableProfiles) return kResultBadProfile;
     return Transfer(CMD_READ_KEYTABLE, static_cast<uint32_t>(profile * kKeyTableSize), kKeyTableSize, out, nullptr);
 }
 
-int WriteKeyTable(const uint8_t in[kKeyTableSize], unsigned profile) {
+int ExchangeKeyboard::WriteKeyTable(const uint8_t* in, unsigned profile) {
     if (profile >= kKeyTableProfiles) return kResultBadProfile;
     return Transfer(CMD_WRITE_KEYTABLE, static_cast<uint32_t>(profile * kKeyTableSize), kKeyTableSize, nullptr, in);
 }
 
-int ReadMacroArea(uint8_t* out, std::size_t count) {
+int ExchangeKeyboard::ReadMacroArea(uint8_t* out, std::size_t count) {
     if (!FitsOffsetField(count)) return kResultBadLength;
     return Transfer(CMD_READ_MACROS, 0, count, out, nullptr);
 }
 
-int WriteMacroArea(const uint8_t* in, std::size_t count) {
+int ExchangeKeyboard::WriteMacroArea(const uint8_t* in, std::size_t count) {
     if (!FitsOffsetField(count)) return kResultBadLength;
     return Transfer(CMD_WRITE_MACROS, 0, count, nullptr, in);
 }
 
-int ReadDefaultKeyTable(uint8_t out[kKeyTableSize]) {
+int ExchangeKeyboard::ReadDefaultKeyTable(uint8_t out[kKeyTableSize]) {
     return Transfer(CMD_READ_DEFAULT_KEYTABLE, 0, kKeyTableSize, out, nullptr);
 }
 
-int WriteKeyColors(const uint8_t* data, int length, int firstKey) {
-    return WriteKeyColorsOf(CurrentProfile(), data, length, firstKey);
-}
-
-int WriteKeyColorsOf(int profile, const uint8_t* data, int length, int firstKey) {
+int ExchangeKeyboard::WriteKeyColors(int profile, const uint8_t* data, int length, int firstKey) {
     if (length > static_cast<int>(kPayloadSize)) return kResultBadLength;
     const uint32_t offset = static_cast<uint32_t>(profile) * kKeyColorPageSize +
                             static_cast<uint32_t>(firstKey) * 3u;
@@ -133,11 +129,13 @@ int WriteKeyColorsOf(int profile, const uint8_t* data, int length, int firstKey)
                        length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-int EnterBootMode() {
+int ExchangeKeyboard::EnterBootMode() {
     // No checksum: bytes 1-2 stay 00 00.
     Report request = MakeRequest(CMD_ENTER_BOOT, CMD_ENTER_BOOT, 0);
     const KeyboardTurn turn;
     return SendReportNoWait(request.data(), request.size());
 }
+
+std::atomic<int>& ExchangeKeyboard::ProfileCache() { return ExchangeProfileCache(); }
 
 }  // namespace kv
