@@ -1,22 +1,20 @@
-// The lighting core: records, effect list and preview in memory; the lighting operations and the per-key
-// colour map against the virtual keyboard, whose memory and log of received reports show what was written.
+// The lighting core: records, effect list and preview; the lighting operations and the per-key colour map
+// against a keyboard in memory, whose memory and received requests show what was written.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "device/keyboard.h"
-#include "device/hid_binding.h"
 #include "keys/key_catalogue.h"
 #include "lighting/key_colour_map.h"
 #include "lighting/led_numbers.h"
 #include "lighting/lighting_preview.h"
 #include "lighting/lighting_session.h"
+#include "memory_keyboard.h"
 #include "profiles/profile_file.h"
-#include "vk_harness.h"
 
 namespace kv {
 namespace {
@@ -175,52 +173,47 @@ TEST(LightingPreviewTest, DirectionTurnsTheWave) {
     EXPECT_EQ(r2[g1], HueWheel(-18));
 }
 
-// ---- against the virtual keyboard -------------------------------------------------------------------
+// ---- against a keyboard in memory --------------------------------------------------------------------
 
-class LightingVk : public ::testing::Test {
+class LightingOnKeyboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/kvlighting-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        channel_ = "kvlighting-" + std::to_string(getpid());
-        setenv("KELVANE_VK_STATE", (dir_ / "vk.state").c_str(), 1);
-        setenv("KELVANE_VK_CHANNEL", channel_.c_str(), 1);
-        ASSERT_TRUE(lib_.Load());
-        std::string failure;
-        const BindResult bound = BindServiceApi(lib_.api, [&failure](const BindResult& r) { failure = DescribeBindResult(r); });
-        ASSERT_EQ(bound.status, BindStatus::Bound) << failure;
     }
     static void TearDownTestSuite() {
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     void SetUp() override {
-        ASSERT_TRUE(vk_.ResetMemory());
-        ASSERT_TRUE(vk_.ClearFaults());
-        ASSERT_TRUE(vk_.SetEffects({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21}));
+        keyboard_.SetEffects({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21});
+        // Three records of their own: the default record with another effect, and bytes 35-41 that no
+        // lighting operation writes.
+        const auto defaults = DefaultRecordBytes();
+        const uint8_t effects[kLightingProfiles] = {4, 10, 13};
+        for (std::size_t p = 0; p < kLightingProfiles; ++p) {
+            uint8_t* record = keyboard_.lighting.data() + p * kLightingBytes;
+            std::copy(defaults.begin(), defaults.end(), record);
+            record[kFieldEffect] = effects[p];
+            for (std::size_t i = kDefaultRecordBytes; i < kLightingBytes; ++i) record[i] = static_cast<uint8_t>(0x30 + p * 7 + i);
+        }
         user_ = dir_ / ("user-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(user_);
         fs::create_directories(user_);
     }
-    Bytes Lighting() {
-        Bytes b;
-        EXPECT_TRUE(vk_.Dump("lighting", b));
-        return b;
-    }
+    Bytes Lighting() { return keyboard_.lighting; }
     Bytes Colours(int profile) {
-        Bytes b;
-        EXPECT_TRUE(vk_.Dump("colors " + std::to_string(profile), b));
-        return b;
+        const auto page = keyboard_.colours.begin() + profile * static_cast<int>(kKeyColorPageSize);
+        return Bytes(page, page + kKeyColorPageSize);
     }
-    // The reports the keyboard received with this command code since the log was cleared.
+    // The requests the keyboard received with this command code since the log was cleared.
     std::vector<Bytes> Received(uint8_t command) {
-        std::vector<Bytes> all, found;
-        EXPECT_TRUE(vk_.Reports("vendor:", all));
-        for (Bytes& r : all)
-            if (r.size() == 64 && r[3] == command) found.push_back(std::move(r));
+        std::vector<Bytes> found;
+        for (const Report& r : keyboard_.Received(command)) found.emplace_back(r.begin(), r.end());
         return found;
     }
+    void ClearLog() { keyboard_.received.clear(); }
     static int Offset(const Bytes& r) { return r[5] | r[6] << 8; }
     static Bytes Payload(const Bytes& r) { return Bytes(r.begin() + 8, r.begin() + 8 + r[4]); }
     std::string SettingsText(int profile) {
@@ -234,21 +227,18 @@ protected:
         LightingSession s(keyboard_);
         EXPECT_EQ(s.Read(), kResultSuccess);
         s.Load(profile);
-        EXPECT_TRUE(vk_.ClearLog());
+        ClearLog();
         return s;
     }
 
-    static inline vktest::Library lib_;
     static inline fs::path dir_;
-    static inline std::string channel_;
-    qvx::ControlClient vk_{channel_};
-    ExchangeKeyboard keyboard_;
+    test::MemoryKeyboard keyboard_;
     fs::path user_;
     IniFileStore store_;
 };
 
-TEST_F(LightingVk, ReadsTheEffectListAndAllThreeRecords) {
-    ASSERT_TRUE(vk_.SetEffects({1, 2, 20}));
+TEST_F(LightingOnKeyboard, ReadsTheEffectListAndAllThreeRecords) {
+    keyboard_.SetEffects({1, 2, 20});
     LightingSession s(keyboard_);
     ASSERT_EQ(s.Read(), kResultSuccess);
     EXPECT_EQ(s.Effects().Count(), 3);
@@ -265,18 +255,18 @@ TEST_F(LightingVk, ReadsTheEffectListAndAllThreeRecords) {
     EXPECT_EQ(s.SpeedPosition(), 5 - mem[44]);
 }
 
-TEST_F(LightingVk, FailedInformationReadEmptiesTheListAndReadsNoRecord) {
+TEST_F(LightingOnKeyboard, FailedInformationReadEmptiesTheListAndReadsNoRecord) {
     LightingSession s = ReadSession(0);
     const uint8_t effectBefore = s.Record(1).effect;
-    ASSERT_TRUE(vk_.FailStatus(0xFF, qvx::ControlClient::kAlways));
+    keyboard_.failure = kResultStatusFF;
     EXPECT_EQ(s.Read(), -1);
-    ASSERT_TRUE(vk_.ClearFaults());
+    keyboard_.failure = kResultSuccess;
     EXPECT_TRUE(s.Effects().Empty());
     EXPECT_EQ(s.Record(1).effect, effectBefore);
     EXPECT_TRUE(Received(CMD_READ_LIGHTING).empty());
 }
 
-TEST_F(LightingVk, ReportRateAboveThreeLoadsAsThree) {
+TEST_F(LightingOnKeyboard, ReportRateAboveThreeLoadsAsThree) {
     LightingSession s = ReadSession(1);
     ASSERT_EQ(WriteLightingFields(keyboard_, 1, {Field(kFieldReportRate, {7})}), kResultSuccess);
     ASSERT_EQ(s.Read(), kResultSuccess);
@@ -284,14 +274,14 @@ TEST_F(LightingVk, ReportRateAboveThreeLoadsAsThree) {
     EXPECT_EQ(s.Working().reportRate, 3);
 }
 
-TEST_F(LightingVk, SelectingAnEffectWritesWhatTheEffectUses) {
+TEST_F(LightingOnKeyboard, SelectingAnEffectWritesWhatTheEffectUses) {
     struct Case {
         int effect;
         std::size_t writes;
     } cases[] = {{4, 1}, {1, 2}, {10, 1}, {13, 2}, {17, 1}, {20, 1}, {21, 0}};
     LightingSession s = ReadSession(1);
     for (const Case& c : cases) {
-        ASSERT_TRUE(vk_.ClearLog());
+        ClearLog();
         ASSERT_EQ(s.SelectEffect(c.effect), kResultSuccess) << c.effect;
         const auto writes = Received(CMD_WRITE_LIGHTING);
         ASSERT_EQ(writes.size(), c.writes) << "effect " << c.effect;
@@ -308,20 +298,20 @@ TEST_F(LightingVk, SelectingAnEffectWritesWhatTheEffectUses) {
         EXPECT_EQ(Received(CMD_BEGIN).size(), 1u);
         EXPECT_EQ(Received(CMD_END).size(), 1u);
     }
-    ASSERT_TRUE(vk_.SetEffects({1, 2}));
+    keyboard_.SetEffects({1, 2});
     ASSERT_EQ(s.Read(), kResultSuccess);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     EXPECT_EQ(s.SelectEffect(5), kResultNotOffered);
     EXPECT_TRUE(Received(CMD_WRITE_LIGHTING).empty());
 }
 
-TEST_F(LightingVk, SpeedPositionZeroWritesFiveAndUnchangedValuesSendNothing) {
+TEST_F(LightingOnKeyboard, SpeedPositionZeroWritesFiveAndUnchangedValuesSendNothing) {
     LightingSession s = ReadSession(0);
     ASSERT_EQ(s.SetSpeedPosition(0), kResultSuccess);
     EXPECT_EQ(Lighting()[2], 5);
     ASSERT_EQ(s.SetBrightness(2), kResultSuccess);
     EXPECT_EQ(Lighting()[1], 2);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     ASSERT_EQ(s.SetSpeedPosition(0), kResultSuccess);
     ASSERT_EQ(s.SetBrightness(2), kResultSuccess);
     EXPECT_TRUE(Received(CMD_WRITE_LIGHTING).empty());
@@ -335,7 +325,7 @@ TEST_F(LightingVk, SpeedPositionZeroWritesFiveAndUnchangedValuesSendNothing) {
     EXPECT_EQ(s.SpeedPosition(), 4) << "a stored speed of 1 shows the control at position 4";
 }
 
-TEST_F(LightingVk, ColourForProfileTwoWritesMulticolourOffThenTheThreeBytes) {
+TEST_F(LightingOnKeyboard, ColourForProfileTwoWritesMulticolourOffThenTheThreeBytes) {
     LightingSession s = ReadSession(2);
     ASSERT_EQ(s.SetColour(MakeColor(0, 126, 255)), kResultSuccess);
     const auto writes = Received(CMD_WRITE_LIGHTING);
@@ -348,7 +338,7 @@ TEST_F(LightingVk, ColourForProfileTwoWritesMulticolourOffThenTheThreeBytes) {
     EXPECT_EQ(Bytes(mem.begin() + 88, mem.begin() + 92), (Bytes{0x00, 0x00, 0x7E, 0xFF}));
 }
 
-TEST_F(LightingVk, SingleFieldEditsLandAtTheirOffsets) {
+TEST_F(LightingOnKeyboard, SingleFieldEditsLandAtTheirOffsets) {
     LightingSession s = ReadSession(1);
     ASSERT_EQ(s.SetDirection(255), kResultSuccess);
     ASSERT_EQ(s.SetMulticolour(true), kResultSuccess);
@@ -363,7 +353,7 @@ TEST_F(LightingVk, SingleFieldEditsLandAtTheirOffsets) {
     EXPECT_EQ(s.SetDirection(7), kResultOutOfRange);
 }
 
-TEST_F(LightingVk, DefaultsWriteThirtyFiveBytesAndLeaveTheRest) {
+TEST_F(LightingOnKeyboard, DefaultsWriteThirtyFiveBytesAndLeaveTheRest) {
     LightingSession s = ReadSession(1);
     const Bytes before = Lighting();
     ASSERT_EQ(s.RestoreDefaults(), kResultSuccess);
@@ -381,23 +371,23 @@ TEST_F(LightingVk, DefaultsWriteThirtyFiveBytesAndLeaveTheRest) {
     EXPECT_TRUE(s.Working().multicolour);
 }
 
-TEST_F(LightingVk, FailedWriteKeepsTheEditedWorkingSet) {
+TEST_F(LightingOnKeyboard, FailedWriteKeepsTheEditedWorkingSet) {
     LightingSession s = ReadSession(0);
-    ASSERT_TRUE(vk_.FailStatus(0xFE, qvx::ControlClient::kAlways));
+    keyboard_.failure = kResultStatusFE;
     EXPECT_EQ(s.SetBrightness(1), kResultStatusFE);
-    ASSERT_TRUE(vk_.ClearFaults());
+    keyboard_.failure = kResultSuccess;
     EXPECT_EQ(s.Working().brightness, 1);
     EXPECT_EQ(s.Record(0).brightness, 1);
 }
 
 // ---- per-key colour map ----
 
-class KeyColourMapVk : public LightingVk {
+class KeyColourMapOnKeyboard : public LightingOnKeyboard {
 protected:
     ProfileSettings Settings() { return ProfileSettings(store_, user_); }
 };
 
-TEST_F(KeyColourMapVk, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) {
+TEST_F(KeyColourMapOnKeyboard, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) {
     ProfileSettings settings = Settings();
     settings.WriteSelectedSet(0, 4);
     KeyColourMap map(keyboard_, settings);
@@ -405,7 +395,7 @@ TEST_F(KeyColourMapVk, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) 
     EXPECT_EQ(map.ActiveSet(), 4);
     map.SelectTool(kToolFollow);
     ASSERT_EQ(map.SetBaseColour(MakeColor(0, 0, 255)), kResultSuccess);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     ASSERT_EQ(map.PaintKey(LedOfKeyCode(0x01E), true), kResultSuccess);
     const auto writes = Received(CMD_WRITE_KEYCOLORS);
     ASSERT_EQ(writes.size(), 1u);
@@ -417,18 +407,18 @@ TEST_F(KeyColourMapVk, PaintingAWithTheFollowToolWritesOneReportAndTheSetEntry) 
     EXPECT_EQ(Bytes(page.begin() + 192, page.begin() + 195), (Bytes{0x00, 0x00, 0xFF}));
 }
 
-TEST_F(KeyColourMapVk, PaintingDoesNothingUnlessTheCustomEffectIsSelected) {
+TEST_F(KeyColourMapOnKeyboard, PaintingDoesNothingUnlessTheCustomEffectIsSelected) {
     ProfileSettings settings = Settings();
     KeyColourMap map(keyboard_, settings);
     (void)map.LoadActiveSet(0, false);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     EXPECT_EQ(map.PaintKey(64, false), kResultNotOffered);
     EXPECT_EQ(map.PaintKey(13, true), kResultNotOffered) << "LED 13 has no key";
     EXPECT_TRUE(Received(CMD_BEGIN).empty());
     EXPECT_FALSE(fs::exists(user_ / "UserDengColor_0.userd"));
 }
 
-TEST_F(KeyColourMapVk, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot) {
+TEST_F(KeyColourMapOnKeyboard, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot) {
     ProfileSettings settings = Settings();
     KeyColourMap map(keyboard_, settings);
     (void)map.LoadActiveSet(0, false);
@@ -437,7 +427,7 @@ TEST_F(KeyColourMapVk, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot)
     ASSERT_EQ(map.PaintKey(LedOfKeyCode(0x030), true), kResultSuccess);  // B keeps its own colour
     ASSERT_EQ(map.PaintKey(LedOfControl(ControlOfGButton(2)), true), kResultSuccess);  // G3
     EXPECT_EQ(map.Colour(LedOfControl(ControlOfGButton(7))), MakeColor(1, 2, 3)) << "G8 shows what G3 got";
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     ASSERT_EQ(map.SetBaseColour(MakeColor(9, 8, 7)), kResultSuccess);
     EXPECT_EQ(map.Colour(LedOfKeyCode(0x030)), MakeColor(1, 2, 3));
     EXPECT_EQ(map.Colour(kGKeyLed), MakeColor(1, 2, 3));
@@ -446,15 +436,15 @@ TEST_F(KeyColourMapVk, BaseColourRecoloursOnlyFollowingKeysAndGKeysShareOneSlot)
     EXPECT_EQ(Received(CMD_WRITE_KEYCOLORS).size(), 8u) << "the whole map follows";
     EXPECT_NE(SettingsText(0).find("90=1,2,3,0"), std::string::npos);
     EXPECT_NE(SettingsText(0).find("64=9,8,7,1"), std::string::npos);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     ASSERT_EQ(map.SetBaseColour(MakeColor(9, 8, 7)), kResultSuccess);
     EXPECT_TRUE(Received(CMD_BEGIN).empty()) << "an unchanged base colour does nothing";
 }
 
-TEST_F(KeyColourMapVk, MapOfProfileTwoIsEightReportsFromOffset1024) {
+TEST_F(KeyColourMapOnKeyboard, MapOfProfileTwoIsEightReportsFromOffset1024) {
     ProfileSettings settings = Settings();
     KeyColourMap map(keyboard_, settings);
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     ASSERT_EQ(map.LoadActiveSet(2), kResultSuccess);
     const auto writes = Received(CMD_WRITE_KEYCOLORS);
     ASSERT_EQ(writes.size(), 8u);
@@ -472,7 +462,7 @@ TEST_F(KeyColourMapVk, MapOfProfileTwoIsEightReportsFromOffset1024) {
 
 // A map with no set loaded (none yet, or forgotten when a profile change found no effect list) edits no
 // set of any profile and sends nothing.
-TEST_F(KeyColourMapVk, WithoutALoadedSetNothingIsWrittenOrSent) {
+TEST_F(KeyColourMapOnKeyboard, WithoutALoadedSetNothingIsWrittenOrSent) {
     ProfileSettings settings = Settings();
     KeyColourMap map(keyboard_, settings);
     const auto tryEverything = [&] {
@@ -483,7 +473,7 @@ TEST_F(KeyColourMapVk, WithoutALoadedSetNothingIsWrittenOrSent) {
         map.SelectTool(kToolFollow);
         map.RenameSet(1, u"Other");
     };
-    ASSERT_TRUE(vk_.ClearLog());
+    ClearLog();
     tryEverything();
     EXPECT_FALSE(fs::exists(user_ / "UserDengColor_0.userd"));
 
@@ -494,7 +484,7 @@ TEST_F(KeyColourMapVk, WithoutALoadedSetNothingIsWrittenOrSent) {
     EXPECT_TRUE(Received(CMD_BEGIN).empty());
 }
 
-TEST_F(KeyColourMapVk, SelectingAndRenamingSets) {
+TEST_F(KeyColourMapOnKeyboard, SelectingAndRenamingSets) {
     ProfileSettings settings = Settings();
     settings.WriteKeyColor(1, 6, 64, {MakeColor(10, 20, 30), 0});
     settings.WriteSetOptions(1, 6, {1, MakeColor(4, 5, 6), MakeColor(7, 8, 9)});
