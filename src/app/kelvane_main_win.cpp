@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/kelvane_app_win.h"
-#include "app/library_search.h"
+#include "core/library_search.h"
 #ifdef KV_TEST_USER_FOLDER
 #include "app/environment_win.h"
 #endif

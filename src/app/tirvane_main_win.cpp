@@ -1,7 +1,7 @@
 // Tirvane.exe, the companion daemon: starts hidden and stays as long as the program's instance mutex exists.
 #include <windows.h>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     kv::RestrictLibrarySearch();

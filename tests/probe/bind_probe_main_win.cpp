@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 #include "device/hid_binding.h"
 
 int wmain(int argc, wchar_t** argv) {

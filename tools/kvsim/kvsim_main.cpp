@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 #include "control_client.h"
 #ifndef _WIN32
 #include "uhid_keyboard.h"

@@ -1,7 +1,7 @@
 // kvtool: command-line access to the keyboard through the HID service library.
 #include <cstdio>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 #include "kvtool_commands.h"
 
 int main(int argc, char** argv) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 #include "skin/base_dialog_win.h"
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/library_search.h"
+#include "core/library_search.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "app/library_search.h"
+#include "core/library_search.h"
 
 namespace kv {
 
