@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/assignment_table.h"
+#include "ui/device_link_win.h"
 #include "keys/key_dialog_win.h"
 #include "data/macro_record.h"
 #include "data/profile_data.h"
@@ -56,6 +57,7 @@ public:
     int Profile() const override { return 0; }
     void RefreshKeyMarks() override {}
     void SetDirty(bool) override {}
+    kv::Keyboard& TheKeyboard() override { return kv::ProgramKeyboard(); }
     std::size_t MacroCapacity() const override { return 255 * 128; }
 
 private:

@@ -13,7 +13,6 @@
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
-#include "ui/device_link_win.h"
 #include "widgets/skin_combo_win.h"
 #include "widgets/skin_label_win.h"
 
@@ -23,12 +22,12 @@ namespace {
 
 class ShellUpdaterLaunch final : public UpdaterLaunch {
 public:
-    explicit ShellUpdaterLaunch(HWND owner) : owner_(owner) {}
+    ShellUpdaterLaunch(HWND owner, Keyboard& keyboard) : owner_(owner), keyboard_(keyboard) {}
     bool IsFile(const std::filesystem::path& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     }
-    int EnterBootMode() override { return ProgramKeyboard().EnterBootMode(); }
+    int EnterBootMode() override { return keyboard_.EnterBootMode(); }
     bool StartUpdater(const std::filesystem::path& path) override {
         const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(owner_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
@@ -36,6 +35,7 @@ public:
 
 private:
     HWND owner_;
+    Keyboard& keyboard_;
 };
 
 // The two button pictures are decoded once for the whole run.
@@ -67,7 +67,7 @@ public:
         : CBaseDialog(IDD_UPDATE_DIALOG, host.Window(), GetProgramPaths().updateSkin, GetProgramPaths().skinFolder),
           host_(host),
           dialogs_(dialogs),
-          shell_(host.Window()),
+          shell_(host.Window(), host.TheKeyboard()),
           launch_(launch != nullptr ? *launch : shell_) {}
     void Close() {
         if (m_hWnd) EndDialog(IDCANCEL);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "device/firmware_update.h"
+#include "device/keyboard.h"
 #include "skin/modal_dialog_part_win.h"
 #include "skin/user_dialogs_win.h"
 
@@ -22,6 +23,8 @@ public:
     // The backup button: the profile data saved where the user chooses, through these dialogs, and the user
     // told whether it was.
     virtual void BackUpProfileData(HWND owner, UserDialogs& dialogs) = 0;
+    // The keyboard the program talks to.
+    [[nodiscard]] virtual Keyboard& TheKeyboard() = 0;
 };
 
 class UpdateDialogWindow;

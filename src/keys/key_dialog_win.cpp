@@ -59,7 +59,6 @@ public:
 KeyDialogServices DefaultKeyDialogServices() {
     KeyDialogServices s;
     s.data = &TheProfileData();
-    s.deviceProfile = [] { return ProgramKeyboard().GetDeviceProfile(); };
     s.messageBox = [](HWND owner, const std::wstring& text, UINT type) {
         return MessageBoxW(owner, text.c_str(), L"Kelvane", type);
     };
@@ -841,7 +840,7 @@ private:
 std::unique_ptr<KeyAssignmentPart> MakeKeyAssignmentDialog(KeyDialogHost& host, KeyDialogServices services) {
     const KeyDialogServices defaults = DefaultKeyDialogServices();
     if (!services.data) services.data = defaults.data;
-    if (!services.deviceProfile) services.deviceProfile = defaults.deviceProfile;
+    if (!services.deviceProfile) services.deviceProfile = [&host] { return host.TheKeyboard().GetDeviceProfile(); };
     if (!services.messageBox) services.messageBox = defaults.messageBox;
     if (!services.text) services.text = defaults.text;
     if (!services.clock) services.clock = defaults.clock;

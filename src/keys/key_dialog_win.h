@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "device/keyboard.h"
 #include "keys/key_capture_win.h"
 #include "macros/macro_page_view_win.h"
 #include "data/profile_data.h"
@@ -71,6 +72,8 @@ public:
     // A key was stored in the working data: the key marks follow it and Apply is offered.
     virtual void RefreshKeyMarks() = 0;
     virtual void SetDirty(bool dirty) = 0;
+    // The keyboard the program talks to.
+    [[nodiscard]] virtual Keyboard& TheKeyboard() = 0;
     // The keyboard's macro memory in bytes, 0 while it is not known.
     [[nodiscard]] virtual std::size_t MacroCapacity() const = 0;
 };

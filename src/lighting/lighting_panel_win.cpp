@@ -12,7 +12,6 @@
 #include "skin/language.h"
 #include "skin/placement_win.h"
 #include "skin/skin_image_win.h"
-#include "ui/device_link_win.h"
 #include "widgets/widget_palette.h"
 
 namespace kv {
@@ -73,8 +72,8 @@ std::unique_ptr<LightingPart> MakeLightingPanel(LightingPanelHost& host) { retur
 CLightingPanel::CLightingPanel(LightingPanelHost& host)
     : host_(host),
       settings_(PlatformSettingsStore(), UserFolder()),
-      session_(ProgramKeyboard()),
-      map_(ProgramKeyboard(), settings_),
+      session_(host.TheKeyboard()),
+      map_(host.TheKeyboard(), settings_),
       preview_({}) {}
 
 CLightingPanel::~CLightingPanel() {

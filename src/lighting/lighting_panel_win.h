@@ -89,6 +89,8 @@ public:
     virtual void RefreshKeyMarks() = 0;
     // The report-rate buttons' radio look (index 0-3), set by the panel's refresh.
     virtual void ShowReportRate(int index) = 0;
+    // The keyboard the program talks to.
+    [[nodiscard]] virtual Keyboard& TheKeyboard() = 0;
 };
 
 // The panel as the window holds it.

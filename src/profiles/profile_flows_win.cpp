@@ -18,7 +18,6 @@
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
 #include "profiles/waiting_edits_win.h"
-#include "ui/device_link_win.h"
 
 namespace kv {
 
@@ -38,9 +37,9 @@ private:
 
 // The keyboard's macro area for an import: read now, or as read at attach; unknown when neither worked (the
 // largest area is never assumed: macros that do not fit would be cut on the keyboard).
-std::optional<std::size_t> ImportMacroCapacity(const ProfileFlowsHost& host) {
+std::optional<std::size_t> ImportMacroCapacity(ProfileFlowsHost& host) {
     uint8_t info[kInfoSize] = {};
-    if (ProgramKeyboard().ReadInfo(info) == kResultSuccess) return std::size_t{info[kInfoCapacityOffset]} * 128;
+    if (host.TheKeyboard().ReadInfo(info) == kResultSuccess) return std::size_t{info[kInfoCapacityOffset]} * 128;
     if (const std::size_t known = host.KnownMacroCapacity(); known > 0) return known;
     return std::nullopt;
 }
@@ -56,10 +55,10 @@ void ProfileFlows::LoadOnAttach() {
     // this, are all the attach takes from it then.
     if (!KeepWaitingEditsOnAttach(host_)) {
         WaitCursor wait;
-        ReloadWorkingDataFromKeyboard();
+        ReloadWorkingDataFromKeyboard(host_.TheKeyboard());
     }
     host_.RefreshKeyMarks();
-    ShowProfileCaption(host_.Window());
+    ShowProfileCaption(host_.Window(), host_.TheKeyboard());
 }
 
 int ProfileFlows::SwitchProfile(int profile) {
@@ -91,11 +90,11 @@ int ProfileFlows::SwitchProfile(int profile) {
     int result;
     {
         WaitCursor wait;
-        result = ProgramKeyboard().WriteDeviceProfile(target);
+        result = host_.TheKeyboard().WriteDeviceProfile(target);
     }
     if (!unapplied && managerOpen) profileManager_->DeviceProfileChanged(target);
     host_.RefreshKeyMarks();
-    ShowProfileCaption(host_.Window());
+    ShowProfileCaption(host_.Window(), host_.TheKeyboard());
     // The window checks the profile's button only when the keyboard really uses it now.
     return result == kResultSuccess ? 1 : 0;
 }
@@ -114,14 +113,14 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
     // The file is checked before the keyboard is asked for anything: a bad file never reaches it.
     ProfileContent checked;
     if (ReadProfileForImport(path, checked).code != kValidateOk) {
-        out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), ProgramKeyboard(),
+        out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), host_.TheKeyboard(),
                                 std::nullopt, BuiltInDefaultKeyTable());
     } else {
         // Written as Apply writes: on a thread of its own, the window pumping with the busy animation.
         host_.RunKeyboardWork([&] {
             const std::optional<std::size_t> capacity = ImportMacroCapacity(host_);
-            const KeyTableBlock defaults = KeyboardDefaultKeys();
-            out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), ProgramKeyboard(),
+            const KeyTableBlock defaults = KeyboardDefaultKeys(host_.TheKeyboard());
+            out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), host_.TheKeyboard(),
                                     capacity, defaults);
         });
     }

@@ -16,7 +16,6 @@
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
-#include "ui/device_link_win.h"
 #include "widgets/report_list_win.h"
 #include "widgets/skin_label_win.h"
 
@@ -48,7 +47,7 @@ public:
           host_(host),
           dialogs_(dialogs),
           store_(store),
-          list_(WorkingFile().u16string(), ProgramKeyboard().GetDeviceProfile()) {}
+          list_(WorkingFile().u16string(), host_.TheKeyboard().GetDeviceProfile()) {}
 
     void Close() {
         if (m_hWnd) EndDialog(IDCANCEL);
@@ -249,13 +248,13 @@ private:
         ShowList();
         host_.SetDirty(false);
         // Only one of the keyboard's three profiles is ever sent as a profile number.
-        if (const std::optional<int> target = list_.ProfileToSend(); target && *target != ProgramKeyboard().GetDeviceProfile())
+        if (const std::optional<int> target = list_.ProfileToSend(); target && *target != host_.TheKeyboard().GetDeviceProfile())
             (void)host_.SelectProfile(*target);
-        ReloadWorkingDataFromKeyboard();
+        ReloadWorkingDataFromKeyboard(host_.TheKeyboard());
         host_.RefreshKeyMarks();
-        ShowProfileCaption(host_.Window());
+        ShowProfileCaption(host_.Window(), host_.TheKeyboard());
         host_.SetDirty(false);
-        list_.ShowDeviceProfile(ProgramKeyboard().GetDeviceProfile());
+        list_.ShowDeviceProfile(host_.TheKeyboard().GetDeviceProfile());
         ShowList();
     }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "device/keyboard.h"
 #include "profiles/profile_list.h"
 #include "skin/modal_dialog_part_win.h"
 #include "skin/user_dialogs_win.h"
@@ -29,6 +30,8 @@ public:
     virtual int SelectProfile(int profile) = 0;
     // Every key and G-key button's checked look and tooltip from the working data.
     virtual void RefreshKeyMarks() = 0;
+    // The keyboard the program talks to.
+    [[nodiscard]] virtual Keyboard& TheKeyboard() = 0;
 };
 
 // The profile manager as the window and its profile flows hold it.

@@ -24,36 +24,36 @@ std::filesystem::path WorkingFile() {
                               std::filesystem::path(ProfileSettingsPath(program.templatePrefix, 3)));
 }
 
-void ReloadWorkingDataFromKeyboard() {
+void ReloadWorkingDataFromKeyboard(Keyboard& keyboard) {
     const std::filesystem::path working = WorkingFile();
     ProfileData& data = TheProfileData();
-    if (ProgramKeyboard().GetDeviceProfile() < 0) {
+    if (keyboard.GetDeviceProfile() < 0) {
         UseDefaultBlockUnread(data);
         return;
     }
     const std::wstring prefix = Text("MACRO_NEW_PREFIX");
-    (void)RefreshFromKeyboard(ProgramKeyboard(), KeyboardDefaultKeys(), std::u16string(prefix.begin(), prefix.end()),
+    (void)RefreshFromKeyboard(keyboard, KeyboardDefaultKeys(keyboard), std::u16string(prefix.begin(), prefix.end()),
                               working, data);
 }
 
-KeyTableBlock KeyboardDefaultKeys() {
+KeyTableBlock KeyboardDefaultKeys(Keyboard& keyboard) {
     KeyTableBlock defaults = CurrentDefaultKeyTable();
     if (std::any_of(defaults.begin(), defaults.end(), [](uint8_t b) { return b != 0; })) return defaults;
-    if (ProgramKeyboard().ReadDefaultKeyTable(defaults.data()) == kResultSuccess) return defaults;
+    if (keyboard.ReadDefaultKeyTable(defaults.data()) == kResultSuccess) return defaults;
     return BuiltInDefaultKeyTable();
 }
 
 void ReloadWorkingDataFromFile() { DiscardEdits(WorkingFile(), TheProfileData()); }
 
-std::size_t ReadKeyboardMacroCapacity() {
+std::size_t ReadKeyboardMacroCapacity(Keyboard& keyboard) {
     uint8_t info[kInfoSize] = {};
-    if (ProgramKeyboard().ReadInfo(info) != kResultSuccess) return kMacroAreaLimit;
+    if (keyboard.ReadInfo(info) != kResultSuccess) return kMacroAreaLimit;
     return std::size_t{info[kInfoCapacityOffset]} * 128;
 }
 
-void ShowProfileCaption(HWND window) {
+void ShowProfileCaption(HWND window, Keyboard& keyboard) {
     const std::wstring fallback = Text("DEFAULT_PROFILE_NAME"), tip = Text("PROFILE_TIP");
-    const std::u16string caption = ProfileCaption(ProgramKeyboard().GetDeviceProfile(), WorkingFile(), std::u16string(fallback.begin(), fallback.end()),
+    const std::u16string caption = ProfileCaption(keyboard.GetDeviceProfile(), WorkingFile(), std::u16string(fallback.begin(), fallback.end()),
                                                   std::u16string(tip.begin(), tip.end()));
     SetWindowTextW(window, std::wstring(caption.begin(), caption.end()).c_str());
 }

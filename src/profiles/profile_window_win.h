@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/keyboard.h"
 #include "keys/assignment_action_code.h"
 #include <filesystem>
 
@@ -18,7 +19,7 @@ namespace kv {
 
 // Reads the keyboard's key tables and macros into the working file and loads it into the working data;
 // when the keyboard's profile or its data cannot be read, the working data becomes the default block.
-void ReloadWorkingDataFromKeyboard();
+void ReloadWorkingDataFromKeyboard(Keyboard& keyboard);
 
 // Drops what was not applied: the working file back into the working data (or, when the working data did
 // not come from the keyboard, what the failed read left).
@@ -26,13 +27,13 @@ void ReloadWorkingDataFromFile();
 
 // The keyboard's factory key table, which key tables are decoded and encoded against: as read when it was
 // attached, else read now, else the one the program knows without a keyboard.
-[[nodiscard]] KeyTableBlock KeyboardDefaultKeys();
+[[nodiscard]] KeyTableBlock KeyboardDefaultKeys(Keyboard& keyboard);
 
 // The keyboard's macro-area capacity in bytes; the largest the keyboard can state when it cannot be read,
 // so a write to a keyboard that does not answer fails as a write rather than as a capacity refusal.
-[[nodiscard]] std::size_t ReadKeyboardMacroCapacity();
+[[nodiscard]] std::size_t ReadKeyboardMacroCapacity(Keyboard& keyboard);
 
 // The window's caption: the profile file's title (or the default profile name) and "PROFILE_TIP".
-void ShowProfileCaption(HWND window);
+void ShowProfileCaption(HWND window, Keyboard& keyboard);
 
 }  // namespace kv

@@ -7,7 +7,6 @@
 #include "data/profile_data.h"
 #include "profiles/kept_edits.h"
 #include "profiles/profile_window_win.h"
-#include "ui/device_link_win.h"
 
 namespace kv {
 
@@ -20,7 +19,7 @@ bool g_told = false;  // the user heard that edits wait, since they last settled
 bool KeepWaitingEditsOnAttach(WaitingEditsHost& host) {
     if (!host.IsDirty()) {
         const std::wstring prefix = Text("MACRO_NEW_PREFIX");
-        if (!TakeUpKeptEdits(WorkingFile(), ProgramKeyboard(), KeyboardDefaultKeys(),
+        if (!TakeUpKeptEdits(WorkingFile(), host.TheKeyboard(), KeyboardDefaultKeys(host.TheKeyboard()),
                              std::u16string(prefix.begin(), prefix.end()), TheProfileData()))
             return false;
         host.SetDirty(true);

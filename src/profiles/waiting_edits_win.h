@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "device/keyboard.h"
 #include "skin/user_dialogs_win.h"
 
 namespace kv {
@@ -19,6 +20,8 @@ public:
     [[nodiscard]] virtual bool IsDirty() const = 0;
     virtual void SetDirty(bool dirty) = 0;
     virtual void ShowNotice(const std::wstring& text) = 0;
+    // The keyboard the program talks to.
+    [[nodiscard]] virtual Keyboard& TheKeyboard() = 0;
 };
 
 // At an attach (MSG_PROFILE): true when edits wait, the window's own or those kept from the last run, and

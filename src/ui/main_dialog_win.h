@@ -21,6 +21,7 @@
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
 #include "ui/about_box_win.h"
+#include "ui/device_link_win.h"
 #include "ui/keyboard_picture_win.h"
 #include "ui/main_window_parts_win.h"
 #include "ui/tray_icon_win.h"
@@ -59,6 +60,7 @@ public:
     [[nodiscard]] std::size_t MacroCapacity() const override;
     [[nodiscard]] std::size_t KnownMacroCapacity() const override { return MacroCapacity(); }
     void ShowNotice(const std::wstring& text) override { tray_.ShowNotice(text); }
+    Keyboard& TheKeyboard() override { return ProgramKeyboard(); }
     void BackUpProfileData(HWND owner, UserDialogs& dialogs) override { BackUpWorkingData(owner, dialogs); }
 
     // KeyClick of the keyboard picture: -1 for a control that is no key or G-key.

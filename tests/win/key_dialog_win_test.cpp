@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/assignment_table.h"
+#include "ui/device_link_win.h"
 #include "keys/key_catalogue.h"
 #include "keys/key_dialog_rules.h"
 #include "keys/key_dialog_win.h"
@@ -70,6 +71,7 @@ public:
     void RefreshKeyMarks() override { ++refreshes; }
     void SetDirty(bool dirty) override { dirty_ = dirty; }
     std::size_t MacroCapacity() const override { return capacity; }
+    kv::Keyboard& TheKeyboard() override { return kv::ProgramKeyboard(); }
 
     int refreshes = 0;
     std::vector<UINT> restored;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "ui/device_link_win.h"
 #include "lighting/lighting_panel_win.h"
 #include "skin/base_dialog_win.h"
 #include "skin/png_button_win.h"
@@ -35,6 +36,7 @@ public:
     void ClearKeyColours() override;
     void RefreshKeyMarks() override {}
     void ShowReportRate(int index) override { reportRate_ = index; }
+    kv::Keyboard& TheKeyboard() override { return kv::ProgramKeyboard(); }
 
 protected:
     BOOL OnInitDialog() override;

@@ -97,7 +97,7 @@ bool TestHost::ApplyNow() {
     ++applies;
     const kv::ProfileWriteOutcome out =
         kv::CreateSnapshotAndWrite(kv::TheProfileData(), kv::TheProfileDataSnapshot(), kv::ProgramKeyboard(),
-                                   kv::ReadKeyboardMacroCapacity(), kv::KeyboardDefaultKeys(), std::nullopt);
+                                   kv::ReadKeyboardMacroCapacity(kv::ProgramKeyboard()), kv::KeyboardDefaultKeys(kv::ProgramKeyboard()), std::nullopt);
     const bool ok = out.written && out.result == kv::kResultSuccess;
     if (ok) SetDirty(false);
     return ok;

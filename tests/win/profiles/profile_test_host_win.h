@@ -17,6 +17,7 @@
 #include "keys/key_dialog_win.h"
 #include "profiles/profile_flows_win.h"
 #include "profiles/profile_manager_win.h"
+#include "ui/device_link_win.h"
 
 namespace kvtest {
 
@@ -59,6 +60,7 @@ public:
     void RefreshKeyMarks() override { ++keyMarkRefreshes; }
     std::size_t KnownMacroCapacity() const override { return 0; }  // no attach was handled
     void ShowNotice(const std::wstring& text) override { notices.push_back(text); }
+    kv::Keyboard& TheKeyboard() override { return kv::ProgramKeyboard(); }
     void BackUpProfileData(HWND owner, kv::UserDialogs& dialogs) override { kv::BackUpWorkingData(owner, dialogs); }
 
     kv::ProfileFlowsPart* flows = nullptr;  // SelectProfile's switch
