@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "app_session_win.h"
 #include "ui/resource_ids.h"
 

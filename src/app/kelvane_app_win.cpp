@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/environment_win.h"
+#include "core/command_line.h"
+#include "core/environment_win.h"
 #include "core/program_paths.h"
 #include "ui/main_dialog_win.h"
 

@@ -5,7 +5,7 @@
 #include "app/kelvane_app_win.h"
 #include "core/library_search.h"
 #ifdef KV_TEST_USER_FOLDER
-#include "app/environment_win.h"
+#include "core/environment_win.h"
 #endif
 
 #ifdef KV_TEST_USER_FOLDER

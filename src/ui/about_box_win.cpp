@@ -3,8 +3,8 @@
 
 #include <shellapi.h>
 
-#include "app/app_messages.h"
-#include "app/environment_win.h"
+#include "ui/app_messages.h"
+#include "core/environment_win.h"
 #include "kv_version.h"
 #include "ui/resource_ids.h"
 #include "ui/ui_text_win.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/app_messages.h"
-#include "app/current_profile.h"
+#include "ui/app_messages.h"
+#include "ui/current_profile.h"
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/device_events.h"

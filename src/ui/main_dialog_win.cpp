@@ -15,11 +15,11 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_messages.h"
-#include "app/environment_win.h"
+#include "ui/app_messages.h"
+#include "core/environment_win.h"
 #include "core/program_paths.h"
-#include "app/single_instance_win.h"
-#include "app/user_folder_seed.h"
+#include "ui/single_instance_win.h"
+#include "profiles/user_folder_seed.h"
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/firmware_check.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "core/command_line.h"
 #include "skin/base_dialog_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/current_profile.h"
+#include "ui/current_profile.h"
 #include "device/bank_indicator.h"
 #include "device/firmware_check.h"
 #include "device/firmware_check_win.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/environment_win.h"
+#include "core/environment_win.h"
 #include "skin/language.h"
 #include "skin/placement_win.h"
 #include "skin/window_dpi_win.h"

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_messages.h"
-#include "app/environment_win.h"
+#include "ui/app_messages.h"
+#include "core/environment_win.h"
 #include "core/program_paths.h"
-#include "app/single_instance_win.h"
+#include "ui/single_instance_win.h"
 #include "device/bank_indicator.h"
 #include "device/commands.h"
 #include "device/firmware_check_win.h"

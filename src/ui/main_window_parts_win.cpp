@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/environment_win.h"
+#include "core/environment_win.h"
 #include "skin/language.h"
 
 namespace kv {

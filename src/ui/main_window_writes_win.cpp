@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "ui/main_dialog_win.h"
 #include "ui/progress_thread_win.h"
 #include "ui/resource_ids.h"

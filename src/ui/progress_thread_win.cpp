@@ -4,7 +4,7 @@
 // (kMsgBusyTimer); the window keeps pumping its messages while Apply writes, so both arrive at once.
 #include "ui/progress_thread_win.h"
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 
 namespace kv {
 namespace {

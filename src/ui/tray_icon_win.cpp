@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "ui/resource_ids.h"
 #include "ui/ui_text_win.h"
 #include "widgets/skin_menu_win.h"

@@ -2,7 +2,7 @@
 // the busy picture (142) is shown over it until the busy state ends.
 #pragma once
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 
 namespace kv {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_icon_win.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/command_line.h"
-#include "app/instance_protocol.h"
+#include "core/command_line.h"
+#include "ui/instance_protocol.h"
 #include "core/program_paths.h"
-#include "app/user_folder_seed.h"
+#include "profiles/user_folder_seed.h"
 #include "profiles/profile_file.h"
 
 namespace kv {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "keys/assignment_action_code.h"
 #include "ui/tray_picture.h"
 

@@ -36,9 +36,11 @@ OTHERS = [
     ("quorvex", ["core"]),
     ("tools", ["lighting", "profiles", "macros", "keys", "data", "device", "skin", "widgets", "core", "quorvex"]),
 ]
-# Files allowed more than their folder: the update dialog uses the skin and widget kit like every dialog.
+# Files allowed more than their folder: the update dialog uses the skin and widget kit like every dialog;
+# the key dialog's window holds the macro page, so that window (not the rest of keys) sits above macros.
 EXCEPTIONS = [
     ("src/device/update_dialog_win.", ["skin", "widgets"]),
+    ("src/keys/key_dialog_win.", ["macros"]),
 ]
 
 # Headers of the Windows SDK (compared without regard to case).
@@ -193,9 +195,11 @@ def check(root):
         if source not in table:
             violations.append("%s: folder %s is not in the layer table" % (rel, source))
         extra = set()
+        above = None  # the exception's own place in the graph, above its folder
         for prefix, deps in EXCEPTIONS:
             if rel.startswith(prefix):
                 extra.update(deps)
+                above = prefix
         for number, line in enumerate(read_lines(root, rel), 1):
             angled = ANGLED.match(line)
             if angled and portable and angled.group(1).strip().lower() in WINDOWS_HEADERS:
@@ -211,8 +215,9 @@ def check(root):
             dest = node_of(target)
             if dest == source:
                 continue
-            folder_graph.setdefault(source, set()).add(dest)
-            folder_sites.setdefault((source, dest), "%s:%d" % (rel, number))
+            node = above if above is not None and dest in extra else source
+            folder_graph.setdefault(node, set()).add(dest)
+            folder_sites.setdefault((node, dest), "%s:%d" % (rel, number))
             if source in table and dest not in table[source] and dest not in extra:
                 violations.append('%s:%d: %s -> %s ("%s")' % (rel, number, source, dest, quoted.group(1)))
     for component in strongly_connected(folder_graph):

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <thread>
 
-#include "app/app_messages.h"
-#include "app/single_instance_win.h"
+#include "ui/app_messages.h"
+#include "ui/single_instance_win.h"
 #include "app_session_win.h"
 #include "device/firmware_check.h"
 #include "kv_version.h"

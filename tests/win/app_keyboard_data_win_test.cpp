@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "app_session_win.h"
 #include "device/commands.h"
 #include "keys/assignment_store.h"

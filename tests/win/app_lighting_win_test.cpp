@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "app_session_win.h"
 #include "device/commands.h"
 #include "lighting/lighting_panel_win.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/single_instance_win.h"
+#include "ui/single_instance_win.h"
 #include "app_session_win.h"
 #include "ui/resource_ids.h"
 

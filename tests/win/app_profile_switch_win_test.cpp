@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "app_session_win.h"
 #include "device/commands.h"
 #include "keys/assignment_store.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "skin/language.h"
 #include "ui/resource_ids.h"
 #include "ui/tray_icon_win.h"

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/app_messages.h"
-#include "app/single_instance_win.h"
+#include "ui/app_messages.h"
+#include "ui/single_instance_win.h"
 #include "app_session_win.h"
 #include "device/firmware_check.h"
 #include "skin/language.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/app_messages.h"
+#include "ui/app_messages.h"
 #include "app_session_win.h"
 #include "device/commands.h"
 #include "keys/action_catalogue.h"

@@ -1,6 +1,6 @@
 #include "lighting_panel_host_win.h"
 
-#include "app/current_profile.h"
+#include "ui/current_profile.h"
 #include "keys/key_catalogue.h"
 #include "skin/placement_win.h"
 

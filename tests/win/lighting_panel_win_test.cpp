@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/current_profile.h"
+#include "ui/app_messages.h"
+#include "ui/current_profile.h"
 #include "core/program_paths.h"
 #include "control_client.h"
 #include "device/commands.h"

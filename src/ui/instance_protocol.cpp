@@ -1,9 +1,9 @@
-#include "app/instance_protocol.h"
+#include "ui/instance_protocol.h"
 
 #include <cstdio>
 
-#include "app/app_messages.h"
-#include "app/command_line.h"
+#include "ui/app_messages.h"
+#include "core/command_line.h"
 
 namespace kv {
 

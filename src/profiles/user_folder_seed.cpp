@@ -1,4 +1,4 @@
-#include "app/user_folder_seed.h"
+#include "profiles/user_folder_seed.h"
 
 #include <filesystem>
 

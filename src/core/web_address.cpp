@@ -1,4 +1,4 @@
-#include "app/web_address.h"
+#include "core/web_address.h"
 
 namespace kv {
 

@@ -1,14 +1,14 @@
 // Runs on the main thread only: constructing the main window and its orderly exit.
-#include "app/single_instance_win.h"
+#include "ui/single_instance_win.h"
 
 #include <tlhelp32.h>
 
 #include <array>
 #include <vector>
 
-#include "app/app_messages.h"
-#include "app/command_line.h"
-#include "app/instance_protocol.h"
+#include "ui/app_messages.h"
+#include "core/command_line.h"
+#include "ui/instance_protocol.h"
 
 namespace kv {
 namespace {

@@ -1,5 +1,5 @@
 // Runs on the main thread, except GetProfileString/WriteProfileString (any thread; the registry serialises).
-#include "app/environment_win.h"
+#include "core/environment_win.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/program_paths.h"
-#include "app/web_address.h"
+#include "core/web_address.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/current_profile.h"
+#include "ui/current_profile.h"
 
 #include <atomic>
 
