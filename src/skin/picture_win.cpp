@@ -18,7 +18,6 @@ using std::min;
 #include "skin/dpi_scale.h"
 
 namespace kv::skin {
-namespace {
 
 // The image library is started once for the whole run and never shut down: pictures may be decoded on
 // any window's thread at any time, and the process ends without tearing it down.
@@ -32,6 +31,20 @@ bool EnsureImageLibrary() {
     });
     return started;
 }
+
+HBITMAP CreateTopDownBitmap(HDC dc, int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+namespace {
+
 
 bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& out) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -121,15 +134,8 @@ HBITMAP RenderPicture(const Picture& picture, int dpi) {
     const int w = ScaleToDpi(picture.width, dpi);
     const int h = ScaleToDpi(picture.height, dpi);
     if (w <= 0 || h <= 0) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateTopDownBitmap(nullptr, w, h, &bits);
     if (!bitmap) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);

@@ -17,6 +17,12 @@ struct Picture {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom, no padding
 };
 
+// Starts the image library once for the whole run (pictures may be decoded or drawn on any window's thread,
+// and the process ends without tearing it down); false when it cannot start.
+[[nodiscard]] bool EnsureImageLibrary();
+// A 32-bit top-down device-independent bitmap for the device context (null: the screen); null on failure.
+[[nodiscard]] HBITMAP CreateTopDownBitmap(HDC dc, int width, int height, void** bits);
+
 // Reads the whole file and decodes it; nullptr when it is missing, unreadable or not a picture.
 std::shared_ptr<const Picture> DecodePictureFile(const std::wstring& path);
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "skin/dpi_scale.h"
+#include "skin/picture_win.h"
 #include "skin/window_dpi_win.h"
 
 namespace kv::skin {
@@ -41,18 +42,11 @@ void SkinSurface::Render() {
     const int margin = ScaleToDpi(100, dpi_);
     const int w = std::max<int>(client.right + margin, 1);
     const int h = std::max<int>(client.bottom + margin, 1);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     dc_ = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    bitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    bitmap_ = dc_ ? CreateTopDownBitmap(dc_, w, h, &bits) : nullptr;
     if (!bitmap_) {
         Release();
         return;

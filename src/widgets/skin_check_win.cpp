@@ -3,7 +3,6 @@
 #include <objidl.h>
 
 #include <algorithm>
-#include <mutex>
 
 // GDI+ needs min and max in scope, which NOMINMAX takes away.
 namespace Gdiplus {
@@ -12,20 +11,10 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "skin/picture_win.h"
+
 namespace kv::widgets {
 namespace {
-
-// Round shapes are drawn smoothed; the drawing library is started once for the run.
-bool EnsureDrawingLibrary() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    });
-    return started;
-}
 
 Gdiplus::Color ColourOf(Colour c) {
     return Gdiplus::Color(255, static_cast<BYTE>(c & 0xFF), static_cast<BYTE>((c >> 8) & 0xFF),
@@ -168,7 +157,7 @@ void CSkinCheck::Draw(HDC target, const RECT& rect, bool focused, bool pressed) 
     const float top = static_cast<float>((height - side) / 2);
     const float inset = 1.5f;
     Gdiplus::RectF box(inset, top + inset, static_cast<float>(side) - 2 * inset, static_cast<float>(side) - 2 * inset);
-    if (EnsureDrawingLibrary()) {
+    if (skin::EnsureImageLibrary()) {  // round shapes are drawn smoothed
         Gdiplus::Graphics g(dc);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         const Colour edge = !enabled ? kSkinPalette.grid
