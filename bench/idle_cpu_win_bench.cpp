@@ -2,7 +2,9 @@
 // shown, with the virtual keyboard attached and nothing happening: goal at most 0.1 % of one core hidden and
 // 0.5 % shown. Runs the real program under Wine; the figures come from the program's own process times and,
 // under Wine, also from the Linux process that runs it (/proc/<pid>/stat), which counts everything the
-// process does. Usage: idle_cpu_win_bench [seconds per phase, default 60]
+// process does. With "rules", automatic profiles are on with rules present, so the program watches which
+// program is in front (under Wine by looking four times a second: Wine sends no foreground events).
+// Usage: idle_cpu_win_bench [seconds per phase, default 60] [rules]
 #include <windows.h>
 
 #include <algorithm>
@@ -79,6 +81,8 @@ double UnixCpuSeconds(int pid) {
     return static_cast<double>(utime + stime) / 100.0;
 }
 
+const char* g_suffix = "";  // "_rules" when automatic profiles are on
+
 void Measure(const char* phase, HANDLE process, int unixPid, int seconds) {
     const double win0 = ProcessCpuSeconds(process), unix0 = UnixCpuSeconds(unixPid);
     const auto t0 = std::chrono::steady_clock::now();
@@ -94,7 +98,7 @@ void Measure(const char* phase, HANDLE process, int unixPid, int seconds) {
     }
     std::printf("\n");
     // For scripts that collect figures: "figure <name> <value>", the larger of the two measures.
-    std::printf("figure %s_percent %.4f\n", phase, percent);
+    std::printf("figure %s%s_percent %.4f\n", phase, g_suffix, percent);
     std::fflush(stdout);
 }
 
@@ -102,7 +106,21 @@ void Measure(const char* phase, HANDLE process, int unixPid, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const bool rules = argc > 2 && std::string(argv[2]) == "rules";
+    if (rules) g_suffix = "_rules";
     kvtest::AppSession s("idle-bench");
+    if (rules) {
+        // The user folder holds the rules before the program starts (it is seeded only when missing).
+        const std::wstring folder = s.UserFolderRoot() + L"\\Halvorn";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring text = L"\xFEFF[Settings]\r\nEnabled=1\r\nDefault=0\r\n[Rules]\r\ngame.exe=2\r\n";
+        HANDLE f = CreateFileW((folder + L"\\AutoProfiles.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        if (f != INVALID_HANDLE_VALUE) {
+            WriteFile(f, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &done, nullptr);
+            CloseHandle(f);
+        }
+    }
     const kvtest::Launched p = s.Launch(L"/Start");  // a logon start: hidden, in the notification area
     if (p.process == nullptr || !kvtest::WaitFor([&] { return s.TrayPicture() == kv::kIconAttached; }, 30s)) {
         std::fprintf(stderr, "idle_cpu_win_bench: the program did not start with the keyboard attached\n");
@@ -110,7 +128,8 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(3s);  // start-up work settles
     const int unixPid = FindUnixPid(kvtest::BinFolder());
-    std::printf("Kelvane.exe idle with the virtual keyboard attached (Linux pid %d)\n", unixPid);
+    std::printf("Kelvane.exe idle with the virtual keyboard attached%s (Linux pid %d)\n",
+                rules ? ", automatic profiles on with a rule" : "", unixPid);
     Measure("hidden", p.process, unixPid, seconds);
 
     PostMessageW(s.MainWindow(), WM_COMMAND, MAKEWPARAM(ID_TRAY_OPEN, 0), 0);

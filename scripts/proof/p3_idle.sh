@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed, idle: CPU that Kelvane.exe uses under Wine with the virtual keyboard attached and nothing happening,
 # first hidden in the notification area, then with its window shown (bench/idle_cpu_win_bench.cpp).
-# Goals: hidden at most 0.1 % of one core, shown at most 0.5 %.
+# Goals: hidden at most 0.1 % of one core, shown at most 0.5 %; the same again with automatic profiles on
+# and a rule present (under Wine the program then looks at the foreground window four times a second).
 # Usage: scripts/proof/p3_idle.sh [--quick]
 #   PROOF_IDLE_SECONDS  seconds per phase (default 60; 10 with --quick)
 set -uo pipefail
@@ -21,4 +22,13 @@ shown=$(proof_value shown_percent "$out")
 proof_figure P3 "idle CPU, hidden in the notification area (${seconds} s)" "<= 0.1 % of one core" \
   "$(printf '%.3f %%' "$hidden")" "$(proof_verdict "$hidden" '<=' 0.1)"
 proof_figure P3 "idle CPU, window shown (${seconds} s)" "<= 0.5 % of one core" \
+  "$(printf '%.3f %%' "$shown")" "$(proof_verdict "$shown" '<=' 0.5)"
+wine build/win/bin/idle_cpu_win_bench.exe "$seconds" rules | tr -d '\r' | tee "$out"
+[ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+hidden=$(proof_value hidden_rules_percent "$out")
+shown=$(proof_value shown_rules_percent "$out")
+[ -n "$hidden" ] && [ -n "$shown" ] || { echo "p3_idle: the benchmark printed no figure with rules" >&2; exit 1; }
+proof_figure P3 "idle CPU with automatic-profile rules, hidden (${seconds} s)" "<= 0.1 % of one core" \
+  "$(printf '%.3f %%' "$hidden")" "$(proof_verdict "$hidden" '<=' 0.1)"
+proof_figure P3 "idle CPU with automatic-profile rules, window shown (${seconds} s)" "<= 0.5 % of one core" \
   "$(printf '%.3f %%' "$shown")" "$(proof_verdict "$shown" '<=' 0.5)"

@@ -38,4 +38,9 @@ int Keyboard::WriteDeviceProfile(int profile) {
 
 void Keyboard::ClearDeviceProfileCache() { ProfileCache().store(kEmpty); }
 
+int Keyboard::CachedDeviceProfile() {
+    const int cached = ProfileCache().load();
+    return cached == kEmpty ? -1 : cached;
+}
+
 }  // namespace kv

@@ -37,6 +37,7 @@ public:
 
     // The keyboard's current on-board profile, cached (-1 = empty).
     [[nodiscard]] virtual int GetDeviceProfile();  // cached value, or read from the information block; -1 on failure
+    [[nodiscard]] int CachedDeviceProfile();       // the cached value only (never asks the keyboard); -1 when none
     // Read-modify-write of the information block; updates the cache. 1, the failing command's result, or
     // kResultBadProfile for a profile outside 0..2 (nothing sent).
     [[nodiscard]] virtual int WriteDeviceProfile(int profile);

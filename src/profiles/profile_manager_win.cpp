@@ -7,10 +7,13 @@
 
 #include "core/program_paths.h"
 #include "device/commands.h"
+#include "profiles/auto_profiles_win.h"
 #include "profiles/profile_exchange.h"
 #include "profiles/profile_file_filters_win.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_manager_ids.h"
+#include "profiles/profile_names.h"
+#include "profiles/settings_store.h"
 #include "profiles/profile_window_win.h"
 #include "skin/base_dialog_win.h"
 #include "skin/placement_win.h"
@@ -24,6 +27,7 @@ namespace kv {
 namespace {
 
 constexpr wchar_t kMark[] = L"\u25CF";  // the marked row's sign in the first column
+constexpr int kMaxProfileNameChars = 40;  // fits the caption and the tray's tooltip
 
 std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 std::u16string Narrow16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
@@ -138,11 +142,29 @@ private:
         if (row < 0 || row >= static_cast<int>(rows.size())) return L"";
         switch (column) {
             case 0: return row == list_.Marked() ? kMark : L"";
-            case 1: return Wide(rows[static_cast<std::size_t>(row)].name);
+            case 1:
+                // The on-board rows show the profile's own name (editable); stored files their titles.
+                if (row < kOnBoardProfiles) return OnBoardProfileName(row);
+                return Wide(rows[static_cast<std::size_t>(row)].name);
             default: return Wide(rows[static_cast<std::size_t>(row)].folder);
         }
     }
     bool CellDim(int, int column) const override { return column == 2; }
+    kv::widgets::CellEditor BeginCellEdit(int row, int column) override {
+        if (column != 1 || row < 0 || row >= kOnBoardProfiles) return {};
+        kv::widgets::CellEditor editor;
+        editor.kind = kv::widgets::CellEditKind::Text;
+        editor.text = OnBoardProfileName(row);
+        editor.maxChars = kMaxProfileNameChars;
+        return editor;
+    }
+    void EndCellEdit(int row, int column, const std::wstring& text, int) override {
+        if (column != 1 || row < 0 || row >= kOnBoardProfiles) return;
+        (void)WriteProfileName(PlatformSettingsStore(), std::filesystem::path(GetUserPaths().folder), row, Narrow16(text));
+        table_.RedrawRow(row);
+        if (AutoProfiles* automatic = ProgramAutoProfiles()) automatic->NamesChanged();
+        else ShowProfileCaption(host_.Window(), host_.TheKeyboard());
+    }
 
     void ApplyLanguageTexts() {
         SetWindowTextW(m_hWnd, Text("PROFILE_MANAGER_TITLE").c_str());

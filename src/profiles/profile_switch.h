@@ -1,5 +1,5 @@
 // The rules of switching the keyboard's on-board profile from the window, apart from the window itself:
-// which profile a request means, whether it may go ahead or must ask first, and the profile caption.
+// which profile a request means and whether it may go ahead or must ask first.
 #pragma once
 
 #include <filesystem>
@@ -19,10 +19,5 @@ enum class SwitchStart {
 };
 
 [[nodiscard]] SwitchStart StartSwitch(bool keyDialogOpen, bool questionOpen, bool unappliedChanges);
-
-// The window's caption: the profile data file's title when the keyboard's profile is known (0-2), else
-// the default profile name; then the caption tip.
-[[nodiscard]] std::u16string ProfileCaption(int deviceProfile, const std::filesystem::path& profileFile,
-                                            std::u16string_view defaultName, std::u16string_view tip);
 
 }  // namespace kv

@@ -9,8 +9,11 @@
 #include "keys/assignment_action_code.h"
 #include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
+#include "profiles/auto_profiles_win.h"
 #include "profiles/keyboard_write_gate.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_names.h"
+#include "profiles/settings_store.h"
 #include "profiles/profile_paths.h"
 #include "profiles/profile_switch.h"
 #include "profiles/profile_transfer.h"
@@ -52,10 +55,37 @@ std::size_t ReadKeyboardMacroCapacity(Keyboard& keyboard) {
 }
 
 void ShowProfileCaption(HWND window, Keyboard& keyboard) {
-    const std::wstring fallback = Text("DEFAULT_PROFILE_NAME"), tip = Text("PROFILE_TIP");
-    const std::u16string caption = ProfileCaption(keyboard.GetDeviceProfile(), WorkingFile(), std::u16string(fallback.begin(), fallback.end()),
-                                                  std::u16string(tip.begin(), tip.end()));
-    SetWindowTextW(window, std::wstring(caption.begin(), caption.end()).c_str());
+    std::wstring caption = ActiveProfileStatus(keyboard);
+    if (caption.empty()) caption = Text("DEFAULT_PROFILE_NAME");
+    std::replace(caption.begin(), caption.end(), L'\n', L' ');
+    caption += Text("PROFILE_TIP");
+    SetWindowTextW(window, caption.c_str());
+}
+
+std::wstring OnBoardProfileName(int profile) {
+    const std::wstring fallback = Text(ProfileNameKey(profile));
+    const std::u16string name = ProfileName(PlatformSettingsStore(), std::filesystem::path(GetUserPaths().folder), profile,
+                                            std::u16string(fallback.begin(), fallback.end()));
+    return std::wstring(name.begin(), name.end());
+}
+
+std::wstring ActiveProfileStatus(Keyboard& keyboard) {
+    const int profile = keyboard.CachedDeviceProfile();  // a caption never asks the keyboard
+    if (profile < 0 || profile > 2) return {};
+    auto u16 = [](const char* key) {
+        const std::wstring t = Text(key);
+        return std::u16string(t.begin(), t.end());
+    };
+    const WhyTexts texts{u16("AUTO_WHY_HAND"),    u16("AUTO_WHY_RULE"),       u16("AUTO_WHY_DEFAULT"),
+                         u16("AUTO_WHY_KEPT"),    u16("AUTO_WAIT_KEY_DIALOG"), u16("AUTO_WAIT_EDITS")};
+    const std::wstring name = OnBoardProfileName(profile);
+    const AutoProfiles* automatic = ProgramAutoProfiles();
+    const AutoChoice hand{kAutoStay, AutoReason::Hand, {}};
+    const std::u16string text =
+        DescribeActiveProfile(std::u16string(name.begin(), name.end()), automatic ? automatic->Switcher().Why() : hand,
+                              automatic ? automatic->Switcher().Waiting() : AutoWait::None,
+                              automatic ? automatic->Switcher().WaitingFor() : std::u16string_view(), texts);
+    return std::wstring(text.begin(), text.end());
 }
 
 }  // namespace kv

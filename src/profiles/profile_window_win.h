@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "device/keyboard.h"
 #include "keys/assignment_action_code.h"
@@ -33,7 +34,13 @@ void ReloadWorkingDataFromFile();
 // so a write to a keyboard that does not answer fails as a write rather than as a capacity refusal.
 [[nodiscard]] std::size_t ReadKeyboardMacroCapacity(Keyboard& keyboard);
 
-// The window's caption: the profile file's title (or the default profile name) and "PROFILE_TIP".
+// The window's caption: the keyboard's profile by name and why it is in use (or the default profile name
+// without a keyboard), then "PROFILE_TIP".
 void ShowProfileCaption(HWND window, Keyboard& keyboard);
+
+// The name of on-board profile 0..2: its own, or "Profile 1".."Profile 3" in the current language.
+[[nodiscard]] std::wstring OnBoardProfileName(int profile);
+// "<name>: <why>", and on a second line what an automatic switch waits for; empty without a keyboard.
+[[nodiscard]] std::wstring ActiveProfileStatus(Keyboard& keyboard);
 
 }  // namespace kv

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -17,6 +19,13 @@ public:
     // The value reaches the file at once; false when it could not be written.
     [[nodiscard]] virtual bool Write(const std::filesystem::path& file, std::u16string_view section,
                                      std::u16string_view key, std::u16string_view value) = 0;
+    // The section's lines ("key=value", blanks around the name and the value trimmed) in file order; empty
+    // for a missing file or section.
+    [[nodiscard]] virtual std::vector<std::u16string> ReadSection(const std::filesystem::path& file,
+                                                                  std::u16string_view section) = 0;
+    // Replaces the section's content with the lines (made when missing); false when it could not be written.
+    [[nodiscard]] virtual bool WriteSection(const std::filesystem::path& file, std::u16string_view section,
+                                            const std::vector<std::u16string>& lines) = 0;
 };
 
 // This side's store: private-profile functions on Windows, IniFileStore natively.
@@ -31,6 +40,10 @@ public:
                                       std::u16string_view key, std::u16string_view fallback) override;
     [[nodiscard]] bool Write(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
                              std::u16string_view value) override;
+    [[nodiscard]] std::vector<std::u16string> ReadSection(const std::filesystem::path& file,
+                                                          std::u16string_view section) override;
+    [[nodiscard]] bool WriteSection(const std::filesystem::path& file, std::u16string_view section,
+                                    const std::vector<std::u16string>& lines) override;
 };
 
 }  // namespace kv

@@ -156,4 +156,46 @@ bool IniFileStore::Write(const std::filesystem::path& file, std::u16string_view 
     return Store(file, t);
 }
 
+std::vector<std::u16string> IniFileStore::ReadSection(const std::filesystem::path& file, std::u16string_view section) {
+    std::lock_guard<std::mutex> hold(FileLock());
+    const IniText t = Load(file);
+    std::vector<std::u16string> out;
+    std::size_t start = 0, end = 0;
+    (void)FindKey(t, section, std::u16string_view(), &start, &end);
+    if (start == std::u16string::npos) return out;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        const std::u16string_view line = Trim(t.lines[i]);
+        if (line.empty() || line.front() == u';') continue;
+        const std::size_t eq = line.find(u'=');
+        if (eq == std::u16string_view::npos) {
+            out.emplace_back(line);
+            continue;
+        }
+        std::u16string kept(Trim(line.substr(0, eq)));
+        kept += u'=';
+        kept += Trim(line.substr(eq + 1));
+        out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+bool IniFileStore::WriteSection(const std::filesystem::path& file, std::u16string_view section,
+                                const std::vector<std::u16string>& lines) {
+    std::lock_guard<std::mutex> hold(FileLock());
+    IniText t = Load(file);
+    std::size_t start = 0, end = 0;
+    (void)FindKey(t, section, std::u16string_view(), &start, &end);
+    if (start == std::u16string::npos) {
+        std::u16string head = u"[";
+        head += section;
+        head += u"]";
+        t.lines.push_back(std::move(head));
+        t.lines.insert(t.lines.end(), lines.begin(), lines.end());
+    } else {
+        t.lines.erase(t.lines.begin() + static_cast<std::ptrdiff_t>(start + 1), t.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        t.lines.insert(t.lines.begin() + static_cast<std::ptrdiff_t>(start + 1), lines.begin(), lines.end());
+    }
+    return Store(file, t);
+}
+
 }  // namespace kv

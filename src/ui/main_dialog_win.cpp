@@ -30,6 +30,7 @@
 #include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "macros/profile_write.h"
+#include "profiles/auto_profiles_win.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_paths.h"
 #include "profiles/keyboard_write_gate.h"
@@ -282,9 +283,13 @@ bool CKelvaneDlg::OnCommand(UINT id, UINT notifyCode) {
         case IDC_FLIP_0: return true;
         case IDC_FLIP_1:
         case IDC_FLIP_2: ToggleFlip(); return true;
-        case IDC_PROFILE1: SelectProfile(0); return true;
-        case IDC_PROFILE2: SelectProfile(1); return true;
-        case IDC_PROFILE3: SelectProfile(2); return true;
+        case IDC_PROFILE1: SelectProfileByHand(0); return true;
+        case IDC_PROFILE2: SelectProfileByHand(1); return true;
+        case IDC_PROFILE3: SelectProfileByHand(2); return true;
+        case ID_TRAY_PROFILE1:
+        case ID_TRAY_PROFILE1 + 1:
+        case ID_TRAY_PROFILE1 + 2: SelectProfileByHand(static_cast<int>(id - ID_TRAY_PROFILE1)); return true;
+        case ID_MENU_AUTO_PROFILES: OpenAutoProfilesDialog(); return true;
         case IDC_FUNC_DEFAULT: RestoreDefaults(); return true;
         case IDC_REPORT1: SetReportRate(0); return true;
         case IDC_REPORT2: SetReportRate(1); return true;

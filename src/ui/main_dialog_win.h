@@ -28,6 +28,8 @@
 
 namespace kv {
 
+class AutoProfiles;
+
 class CKelvaneDlg : public CBaseDialog, public MainWindowHosts {
 public:
     // Construction before the window exists: icon, command line ("/Kill" may end the process here), the
@@ -62,6 +64,13 @@ public:
     void ShowNotice(const std::wstring& text) override { tray_.ShowNotice(text); }
     Keyboard& TheKeyboard() override { return ProgramKeyboard(); }
     void BackUpProfileData(HWND owner, UserDialogs& dialogs) override { BackUpWorkingData(owner, dialogs); }
+
+    // AutoProfilesHost (main_window_auto_win.cpp)
+    [[nodiscard]] int KeyboardProfileNow() override;
+    [[nodiscard]] AutoWait SwitchMustWait() override;
+    [[nodiscard]] bool SwitchProfileAutomatically(int profile) override;
+    void ProfileReasonChanged() override;
+    void Notice(const std::u16string& text) override;
 
     // KeyClick of the keyboard picture: -1 for a control that is no key or G-key.
     int KeyClick(UINT controlId);
@@ -110,6 +119,12 @@ private:
     void ShowAboutBox();
     void OpenLink(UINT id, const wchar_t* target);
     void ShowFileMenu();
+    // Automatic profiles and the tray's profile items (main_window_auto_win.cpp).
+    void StartAutoProfiles();
+    void StopAutoProfiles();
+    void SelectProfileByHand(int profile);
+    void ShowTrayMenu();
+    void OpenAutoProfilesDialog();
     void SetReportRate(int index);
     void RestoreDefaults();
     void ShowProfileButtons(int profile);
@@ -170,6 +185,7 @@ private:
     CPngButton& Adopt(UINT id);
     KeyboardPicture picture_;
     MainWindowParts parts_;
+    std::unique_ptr<AutoProfiles> autoProfiles_;
 };
 
 }  // namespace kv

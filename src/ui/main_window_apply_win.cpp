@@ -16,6 +16,7 @@
 #include "device/checked_data_link.h"
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
+#include "profiles/auto_profiles_win.h"
 #include "ui/device_link_win.h"
 #include "ui/main_window_controls_win.h"
 #include "ui/keyboard_write_gate_win.h"
@@ -27,8 +28,10 @@ namespace kv {
 using namespace main_window;
 
 void CKelvaneDlg::SetDirty(bool dirty) {
-    if (dirty_ && !dirty && !exiting_) EditsSettled();  // applied or dropped; the exit keeps them itself
+    const bool settled = dirty_ && !dirty && !exiting_;
+    if (settled) EditsSettled();  // applied or dropped; the exit keeps them itself
     dirty_ = dirty;
+    if (settled && autoProfiles_) autoProfiles_->LookAgain();
     if (m_hWnd != nullptr) EnableWindow(GetDlgItem(m_hWnd, IDC_APPLY), dirty ? TRUE : FALSE);
 }
 

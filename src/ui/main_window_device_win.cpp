@@ -41,6 +41,7 @@ std::size_t CKelvaneDlg::MacroCapacity() const { return static_cast<std::size_t>
 void CKelvaneDlg::OnInitMessage() {
     if (exiting_) return;  // the program is ending: no icon is ever added again
     tray_.Create(m_hWnd);
+    StartAutoProfiles();
     initialised_.store(true);
     MarkWindowInitialised();
     HideMainWindow();
@@ -63,6 +64,7 @@ void CKelvaneDlg::OnProfileMessage() {
         ShowProfileButtons(profile);
     }
     FollowCurrentProfile();
+    ProfileReasonChanged();  // the tooltip names the keyboard's profile
 }
 
 // The lighting (panel or report rate) and the key marks show the current profile.
@@ -199,6 +201,7 @@ void CKelvaneDlg::CloseChildDialogs() {
 
 void CKelvaneDlg::OnDetachedMessage() {
     CloseChildDialogs();
+    ProfileReasonChanged();  // no keyboard: no profile in the tooltip
     if (HWND effects = GetDlgItem(m_hWnd, lighting_panel::IDC_EFFECT_LIST); effects != nullptr) SetFocus(effects);
     if (HWND first = GetDlgItem(m_hWnd, IDC_PROFILE1); first != nullptr) SetFocus(first);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "ui/app_messages.h"
 #include "core/environment_win.h"
@@ -29,6 +30,7 @@
 #include "profiles/keyboard_write_gate.h"
 #include "profiles/profile_read_keyboard.h"
 #include "profiles/profile_transfer.h"
+#include "profiles/profile_window_win.h"
 #include "profiles/waiting_edits_win.h"
 #include "skin/language.h"
 #include "skin/placement_win.h"
@@ -57,7 +59,7 @@ void OpenWithShell(HWND owner, const wchar_t* target) {
 void CKelvaneDlg::OnTrayCallback(LPARAM mouseMessage) {
     if (applying_) return;  // the window takes no commands while Apply writes
     switch (static_cast<UINT>(mouseMessage)) {
-        case WM_RBUTTONUP: tray_.ShowMenu(); break;
+        case WM_RBUTTONUP: ShowTrayMenu(); break;
         case WM_LBUTTONDBLCLK:
             SetForegroundWindow(m_hWnd);
             SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_TRAY_OPEN, 0), 0);
@@ -75,6 +77,16 @@ void CKelvaneDlg::OpenLink(UINT id, const wchar_t* target) {
     OpenWithShell(m_hWnd, target);
 }
 
+// The keyboard's three profiles (the one in use checked) and the automatic-profiles dialog lead the menu.
+void CKelvaneDlg::ShowTrayMenu() {
+    std::vector<TrayIcon::MenuItem> items;
+    const int current = KeyboardAttached() ? TheKeyboard().CachedDeviceProfile() : -1;
+    for (int p = 0; p < 3; ++p)
+        items.push_back({static_cast<UINT>(ID_TRAY_PROFILE1 + p), OnBoardProfileName(p), p == current});
+    items.push_back({ID_MENU_AUTO_PROFILES, UiText("AUTO_PROFILES_MENU"), false});
+    tray_.ShowMenu(items);
+}
+
 void CKelvaneDlg::ShowAboutBox() { about_.Open(linkText_); }
 
 void CKelvaneDlg::ShowFileMenu() {
@@ -85,7 +97,7 @@ void CKelvaneDlg::ShowFileMenu() {
             UINT id;
             const char* key;
         } texts[] = {{ID_FILE_IMPORT, "MENU_1"}, {ID_FILE_EXPORT, "MENU_2"}, {ID_TRAY_ABOUT, "MENU_3"},
-                     {ID_MENU_EXIT, "MENU_4"}};
+                     {ID_MENU_EXIT, "MENU_4"}, {ID_MENU_AUTO_PROFILES, "AUTO_PROFILES_MENU"}};
         for (const auto& t : texts) {
             const std::wstring text = UiText(t.key);
             ModifyMenuW(popup, t.id, MF_BYCOMMAND | MF_STRING, t.id, text.c_str());  // a missing item is skipped
@@ -124,6 +136,7 @@ void CKelvaneDlg::ExitProgram() {
     CloseChildDialogs();
     CloseInstanceMutex();
     CloseInstanceEvents();
+    StopAutoProfiles();
     tray_.Remove();
     SetDirty(false);
     FreeProfileData();

@@ -10,6 +10,7 @@
 
 #include "device/update_dialog_win.h"
 #include "keys/key_dialog_win.h"
+#include "profiles/auto_profiles_host.h"
 #include "lighting/lighting_panel_win.h"
 #include "profiles/profile_flows_win.h"
 #include "profiles/profile_manager_win.h"
@@ -17,7 +18,8 @@
 namespace kv {
 
 // Every host interface the parts declare: what the main window offers them.
-class MainWindowHosts : public KeyDialogHost,
+class MainWindowHosts : public AutoProfilesHost,
+                        public KeyDialogHost,
                         public LightingPanelHost,
                         public ProfileFlowsHost,
                         public ProfileManagerHost,

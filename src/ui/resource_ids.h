@@ -35,6 +35,8 @@
 #define ID_FILE_EXPORT 32777
 #define ID_MENU_EXIT 32779
 #define ID_MENU_RELOAD_LIGHTING 32784
+#define ID_MENU_AUTO_PROFILES 32785
+#define ID_TRAY_PROFILE1 32786 /* ...32788: the three on-board profiles */
 
 /* Main window controls */
 #define IDC_G1 1000
@@ -83,5 +85,8 @@
 #define IDC_ABOUT_COPYRIGHT 1205
 #define IDC_ABOUT_INTRO 1206
 #define IDC_ABOUT_VERSION 1207
+
+/* Automatic-profiles dialog: its own header, shared with the resource script */
+#include "profiles/auto_profiles_dialog_ids.h"
 
 #endif

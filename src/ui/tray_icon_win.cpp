@@ -33,7 +33,8 @@ bool TrayIcon::Notify(DWORD action, unsigned picture) {
     data.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     // A longer text does not fit the platform's tooltip field: it is cut to 127 characters.
-    const std::wstring tip = UiText("KEYBOARD_TRAY_DESC");
+    std::wstring tip = UiText("KEYBOARD_TRAY_DESC");
+    if (!status_.empty()) tip += L"\n" + status_;
     lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
     const bool ok = Shell_NotifyIconW(action, &data) != FALSE;
     if (data.hIcon != nullptr) DestroyIcon(data.hIcon);
@@ -87,6 +88,13 @@ void TrayIcon::RefreshTooltip() {
     if (added_) Notify(NIM_MODIFY, picture_.Current());
 }
 
+void TrayIcon::SetStatus(const std::wstring& status) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status == status_) return;
+    status_ = status;
+    if (added_) Notify(NIM_MODIFY, picture_.Current());
+}
+
 void TrayIcon::ShowNotice(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(lock_);
     if (removed_) return;
@@ -111,7 +119,7 @@ void TrayIcon::NotifyBalloon(const std::wstring& text) {
     SetPropW(owner_, kTrayNoticesProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(notices_)));
 }
 
-void TrayIcon::ShowMenu() {
+void TrayIcon::ShowMenu(const std::vector<MenuItem>& leading) {
     HWND owner;
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -130,11 +138,16 @@ void TrayIcon::ShowMenu() {
             const std::wstring text = UiText(t.key);
             ModifyMenuW(popup, t.id, MF_BYCOMMAND | MF_STRING, t.id, text.c_str());
         }
-        SetMenuDefaultItem(popup, 0, TRUE);  // after the texts: replacing an item's text clears its bold look
-        POINT at{};
-        GetCursorPos(&at);
+        UINT at = 0;
+        for (const MenuItem& item : leading)
+            InsertMenuW(popup, at++, MF_BYPOSITION | MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, item.text.c_str());
+        if (!leading.empty()) InsertMenuW(popup, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        // after the texts: replacing an item's text clears its bold look
+        SetMenuDefaultItem(popup, ID_TRAY_OPEN, FALSE);
+        POINT cursor{};
+        GetCursorPos(&cursor);
         SetForegroundWindow(owner);
-        widgets::TrackSkinMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
+        widgets::TrackSkinMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, owner);
         PostMessageW(owner, WM_NULL, 0, 0);  // lets the menu close when the user clicks elsewhere
     }
     DestroyMenu(menu);

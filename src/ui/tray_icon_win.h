@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ui/tray_picture.h"
 
@@ -24,8 +25,16 @@ public:
     void Remove();
     // Sets the tooltip to the current language's "KEYBOARD_TRAY_DESC".
     void RefreshTooltip();
+    // A second tooltip line under "KEYBOARD_TRAY_DESC" (the profile in use and why); empty for none.
+    void SetStatus(const std::wstring& status);
+    // Items put before the menu's own, then a separator (the profiles, the automatic-profiles dialog).
+    struct MenuItem {
+        UINT id = 0;
+        std::wstring text;
+        bool checked = false;
+    };
     // The right-button menu: resource 140, first submenu, first item default, texts from the language file.
-    void ShowMenu();
+    void ShowMenu(const std::vector<MenuItem>& leading = {});
     // A balloon over the icon, captioned "MAIN_CAPTION", for news the user should see without a window
     // waiting for an answer. Given before Create (an attach handled before the icon is made), it is shown
     // once the icon exists.
@@ -41,6 +50,7 @@ private:
     std::mutex lock_;  // guards everything below
     unsigned notices_ = 0;       // balloons the shell took
     std::wstring pendingNotice_;  // given before the icon was made
+    std::wstring status_;
     HWND owner_ = nullptr;
     bool added_ = false;
     bool removed_ = false;  // Remove ran (ExitProgram): nothing adds the icon again

@@ -87,6 +87,19 @@ void Draw(const SkinMenu& m, const DRAWITEMSTRUCT& item) {
     // Asked of the menu as well: not every system says it in the item's state.
     const bool isDefault = (item.itemState & ODS_DEFAULT) != 0 ||
                            GetMenuDefaultItem(m.menu, TRUE, 0) == m.positions[item.itemData];
+    // A checked item (the profile in use) carries a dot in the accent colour left of its text.
+    const bool checked = (item.itemState & ODS_CHECKED) != 0 ||
+                         (GetMenuState(m.menu, m.positions[item.itemData], MF_BYPOSITION) & MF_CHECKED) != 0;
+    if (checked) {
+        const int cy = (r.top + r.bottom) / 2, radius = Scale(m, 3);
+        HBRUSH dot = CreateSolidBrush(kSkinPalette.accent);
+        HGDIOBJ oldBrush = SelectObject(dc, dot);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Ellipse(dc, r.left + Scale(m, 5), cy - radius, r.left + Scale(m, 5) + 2 * radius + 1, cy + radius + 1);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(dot);
+    }
     HGDIOBJ old = SelectObject(dc, isDefault ? m.bold : m.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? kSkinPalette.faintText : (selected ? kSkinPalette.selectedText : kSkinPalette.text));

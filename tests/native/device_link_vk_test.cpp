@@ -321,6 +321,14 @@ TEST_F(DeviceLinkOnVirtualKeyboard, KvtoolPrintsTheInformationBlockAndKeyTables)
     EXPECT_EQ(run("keytable 3", out), 2);
     EXPECT_EQ(run("frobnicate", out), 2);
 
+    // The on-board profile, counted 1-3: read, switched, read again; a number outside 1-3 is wrong usage.
+    ASSERT_EQ(run("profile", out), 0) << out;
+    EXPECT_EQ(out, "1\n");
+    ASSERT_EQ(run("profile 3", out), 0) << out;
+    ASSERT_EQ(run("profile", out), 0) << out;
+    EXPECT_EQ(out, "3\n");
+    for (const char* bad : {"profile 0", "profile 4", "profile 1 2", "profile x"}) EXPECT_EQ(run(bad, out), 2) << bad;
+
     setenv("KELVANE_VK_ATTACHED", "0", 1);
     EXPECT_EQ(run("info", out), 1);
     unsetenv("KELVANE_VK_ATTACHED");

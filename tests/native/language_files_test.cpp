@@ -242,6 +242,12 @@ TEST_F(LanguageFiles, FormatDirectivesMatchHowTheProgramFormats) {
         {"MACRO_ACTION_ERR_DELAY_MAX", {"%d"}},  // the delay limit, 40000
         {"PROFILE_FORMAT_ERROR", {"%s"}},        // the file's path
         {"PROFILE_EXPORT_FAILED", {"%s"}},       // the file's path
+        {"AUTO_BY_NAME", {"%s"}},                // a program's file name, here and below
+        {"AUTO_WHY_RULE", {"%s"}},
+        {"AUTO_WHY_DEFAULT", {"%s"}},
+        {"AUTO_WHY_KEPT", {"%s"}},
+        {"AUTO_WAIT_KEY_DIALOG", {"%s"}},
+        {"AUTO_WAIT_EDITS", {"%s"}},
         {"MACRO_MEMORY_USE", {"%d", "%d"}},      // bytes the macros take, the keyboard's capacity
         {"MACRO_MEMORY_USE_ONLY", {"%d"}},       // bytes the macros take
         {"MACRO_MEMORY_NO_NAMES", {"%d", "%d"}}, // bytes without names, the capacity

@@ -128,13 +128,6 @@ TEST(ProfileSwitch, RequestsAreRefusedAskedOrCarriedOut) {
     for (const auto& c : cases) EXPECT_EQ(StartSwitch(c.keyDialog, c.question, c.unapplied), c.expected);
 }
 
-TEST(ProfileSwitch, CaptionNamesTheProfileFileOnlyWhenTheKeyboardsProfileIsKnown) {
-    const std::filesystem::path file = std::filesystem::path("Halvorn") / "$Profile0";
-    EXPECT_EQ(ProfileCaption(1, file, u"Default", u" - Kelvane"), u"$Profile0 - Kelvane");
-    EXPECT_EQ(ProfileCaption(-1, file, u"Default", u" - Kelvane"), u"Default - Kelvane");
-    EXPECT_EQ(ProfileCaption(3, file, u"Default", u" - Kelvane"), u"Default - Kelvane");
-}
-
 class ScriptedLaunch final : public UpdaterLaunch {
 public:
     bool exists = true;

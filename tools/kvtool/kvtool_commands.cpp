@@ -4,6 +4,7 @@
 
 #include "device/hid_binding.h"
 #include "device/keyboard.h"
+#include "device/service_link.h"
 #include "kv_version.h"
 #include "kvtool_device_commands.h"
 #include "kvtool_lighting_commands.h"
@@ -14,6 +15,7 @@ namespace kv::tool {
 const std::vector<ToolCommand>& ToolCommands() {
     static const std::vector<ToolCommand> commands = {
         {"info", "", "firmware version, current profile, macro capacity and offered effects", &RunInfo},
+        {"profile", "[N]", "the keyboard's current on-board profile (1-3); with N, switch to profile N", &RunProfile},
         {"keytable", "P", "profile P's 378-byte key table block in hex (P = 0, 1 or 2)", &RunKeyTable},
         {"validate", "FILE", "check a profile data file; a one-line reason when it is not valid", nullptr, &RunValidate},
         {"dump", "FILE", "a profile data file as JSON", nullptr, &RunDump},
@@ -63,7 +65,11 @@ int RunTool(int argc, char** argv, const ToolIo& io) {
     });
     if (bound.status != BindStatus::Bound) return kExitNoLibrary;
     ExchangeKeyboard keyboard;
-    return command->runOnKeyboard(args, io, keyboard);
+    const int code = command->runOnKeyboard(args, io, keyboard);
+    // The library's orderly end: what the keyboard was told is settled before the tool exits (a virtual
+    // keyboard keeps its memory in its state file then).
+    if (ServiceApi().End != nullptr) (void)ServiceApi().End();
+    return code;
 }
 
 }  // namespace kv::tool

@@ -56,4 +56,22 @@ int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io, Keyboard
     return kExitOk;
 }
 
+// The keyboard's on-board profile, counted 1-3 as on its keys; with a number, switched to it.
+int RunProfile(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
+    if (args.size() > 1 || (args.size() == 1 && (args[0].size() != 1 || args[0][0] < '1' || args[0][0] > '3'))) {
+        std::fprintf(io.err, "kvtool: profile takes no argument or a profile number 1, 2 or 3\n");
+        return kExitUsage;
+    }
+    if (args.empty()) {
+        uint8_t info[kInfoSize] = {};
+        const int result = keyboard.ReadInfo(info);
+        if (result != kResultSuccess) return Failed(io, result);
+        std::fprintf(io.out, "%u\n", info[kInfoProfileOffset] + 1u);
+        return kExitOk;
+    }
+    const int result = keyboard.WriteDeviceProfile(args[0][0] - '1');
+    if (result != kResultSuccess) return Failed(io, result);
+    return kExitOk;
+}
+
 }  // namespace kv::tool

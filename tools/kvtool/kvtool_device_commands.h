@@ -11,5 +11,6 @@ namespace kv::tool {
 
 int RunInfo(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
 int RunKeyTable(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
+int RunProfile(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
 
 }  // namespace kv::tool

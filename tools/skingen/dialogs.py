@@ -1,4 +1,4 @@
-"""The three dialogs: key assignment (with its four pages), profile manager and firmware update."""
+"""The dialogs: key assignment (with its four pages), profile manager, automatic profiles and firmware update."""
 
 import math
 
@@ -10,7 +10,7 @@ TITLE_H = 46
 
 
 def build():
-    return [composite(), profile(), update()]
+    return [composite(), profile(), auto_profiles(), update()]
 
 
 def _frame(pic, win, title, subtitle=""):
@@ -227,6 +227,46 @@ def profile():
     for look, name in (("normal", "Profile_normal.jpg"), ("over", "Profile_over.jpg"), ("down", "Profile_down.jpg")):
         draw(win.picture(name, shift=True, blur=2.5), look)
     win.mask("profile_mask.bmp", radius=12)
+    return win
+
+
+# -- automatic profiles ----------------------------------------------------------------------------------
+
+def auto_profiles():
+    win = Window("auto", "AutoProfiles.ini", 560, 440)
+    win.notes = ["Layout of the automatic-profiles dialog.",
+                 "Made by tools/skingen (python3 tools/skingen/skingen.py); edit the generator, not this file."]
+    win.screen = [("Main", "auto_bg.jpg"), ("Mask", "auto_mask.bmp")]
+    # the pictures carry the buttons' shapes and the list's frame; the program draws every word
+    buttons = [
+        ("FUNC_BROWSE", (24, 294, 122, 34), "plain"),
+        ("FUNC_RUNNING", (154, 294, 122, 34), "plain"),
+        ("FUNC_PROFILE", (284, 294, 122, 34), "plain"),
+        ("FUNC_REMOVE", (414, 294, 122, 34), "plain"),
+        ("CONTROL_CLOSE", (446, 390, 90, 34), "primary"),
+    ]
+    for key, rect, _ in buttons:
+        win.put(key, rect)
+    win.put("CONTROL_TITLE", (64, 8, 300, 30))
+    win.put("CHECK_ENABLED", (24, 56, 512, 24))
+    win.put("PROGRAM_LIST", (24, 90, 512, 192))
+    win.put("DEFAULT_LABEL", (24, 344, 300, 24))
+    win.put("DEFAULT_COMBO", (332, 342, 204, 160))
+
+    def draw(pic, look):
+        _frame(pic, win, "")
+        _title_picture(pic, (14, 8, 320, 30), "", _icon_layers)
+        x, y, w, h = win.rect("PROGRAM_LIST")
+        pic.base.rrect(x - 2, y - 2, w + 4, h + 4, 8, fill="#0e1013", stroke=T.CARD_EDGE_HI, sw=1)
+        pic.base.rect(16, 336, 528, 1, T.HAIRLINE)
+        pic.base.rect(16, 380, 528, 1, T.HAIRLINE)
+        for key, rect, style in buttons:
+            W.button(pic, rect, look, "", style=style)
+
+    draw(win.picture("auto_bg.jpg", shift=False, blur=2.5), "normal")
+    for look, name in (("normal", "auto_normal.jpg"), ("over", "auto_over.jpg"), ("down", "auto_down.jpg")):
+        draw(win.picture(name, shift=True, blur=2.5), look)
+    win.mask("auto_mask.bmp", radius=12)
     return win
 
 

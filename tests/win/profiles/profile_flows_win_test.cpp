@@ -14,6 +14,7 @@
 #include "profiles/profile_file.h"
 #include "data/profile_file_format.h"
 #include "profiles/profile_flows_win.h"
+#include "profiles/profile_names.h"
 #include "profiles/profile_window_win.h"
 #include "ui/device_link_win.h"
 
@@ -70,7 +71,8 @@ TEST_F(ProfileFlowsVk, AttachLoadsTheKeyboardIntoTheWorkingFile) {
     EXPECT_GT(host_.keyMarkRefreshes, 0);
     wchar_t caption[260] = {};
     GetWindowTextW(host_.Window(), caption, 260);
-    EXPECT_EQ(std::wstring(caption), L"$Profile0" + Text("PROFILE_TIP"));
+    // The keyboard's profile by its name (the language's until named), and why it is in use.
+    EXPECT_EQ(std::wstring(caption), Text(ProfileNameKey(host_.TheKeyboard().GetDeviceProfile())) + L": " + Text("AUTO_WHY_HAND") + Text("PROFILE_TIP"));
 }
 
 TEST_F(ProfileFlowsVk, SwitchingWhileTheKeyDialogIsOpenIsRefusedAndChangesNothing) {

@@ -1,0 +1,128 @@
+// Threads: see the header. One watcher per process (the hook procedure finds it through `active`, which only
+// the owning thread reads and writes).
+#include "profiles/foreground_watcher_win.h"
+
+#include <array>
+
+namespace kv {
+
+namespace {
+
+ForegroundWatcher* active = nullptr;
+constexpr UINT kFrontChanged = WM_APP + 0x46;  // from the look thread: the foreground window is another now
+constexpr wchar_t kWindowClass[] = L"KelvaneForegroundWatcher";
+
+bool IsShellWindow(HWND window) {
+    if (window == nullptr || window == GetShellWindow() || window == GetDesktopWindow()) return true;
+    std::array<wchar_t, 64> cls{};
+    if (GetClassNameW(window, cls.data(), static_cast<int>(cls.size())) == 0) return false;
+    for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
+        if (lstrcmpiW(cls.data(), shell) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ForegroundEventsMissing() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+ForegroundWatcher::ForegroundWatcher(Sink sink)
+    : sink_(std::move(sink)), path_(ForegroundEventsMissing() ? ForegroundPath::Fallback : ForegroundPath::Event) {
+    active = this;
+}
+
+ForegroundWatcher::~ForegroundWatcher() {
+    Watch(false);
+    if (active == this) active = nullptr;
+}
+
+void ForegroundWatcher::Watch(bool on) {
+    if (on == watching_) return;
+    watching_ = on;
+    if (!on) {
+        if (hook_ != nullptr) UnhookWinEvent(hook_);
+        hook_ = nullptr;
+        if (looker_.joinable()) {
+            SetEvent(stop_);
+            looker_.join();
+        }
+        if (stop_ != nullptr) CloseHandle(stop_);
+        if (window_ != nullptr) DestroyWindow(window_);
+        stop_ = nullptr;
+        window_ = nullptr;
+        last_ = nullptr;
+        return;
+    }
+    if (path_ == ForegroundPath::Event) {
+        hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, &ForegroundWatcher::OnWinEvent,
+                                0, 0, WINEVENT_OUTOFCONTEXT);
+    } else {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = &ForegroundWatcher::WindowProc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = kWindowClass;
+        RegisterClassW(&cls);  // fails harmlessly when registered already
+        window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (window_ != nullptr && stop_ != nullptr) looker_ = std::thread([this] { Looking(); });
+    }
+    Seen(GetForegroundWindow());  // the program in front when watching starts counts too
+}
+
+// The look thread: four looks a second, a message only when the window in front is another.
+void ForegroundWatcher::Looking() {
+    HWND seen = GetForegroundWindow();
+    while (WaitForSingleObject(stop_, kForegroundLookMs) == WAIT_TIMEOUT) {
+        HWND front = GetForegroundWindow();
+        if (front == seen) continue;
+        seen = front;
+        PostMessageW(window_, kFrontChanged, 0, 0);
+    }
+}
+
+LRESULT CALLBACK ForegroundWatcher::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kFrontChanged) {
+        if (active != nullptr) active->LookNow();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CALLBACK ForegroundWatcher::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG, DWORD, DWORD) {
+    if (event != EVENT_SYSTEM_FOREGROUND || objectId != OBJID_WINDOW || active == nullptr || !active->watching_) return;
+    active->Seen(window);
+}
+
+void ForegroundWatcher::LookNow() {
+    if (!watching_ || path_ != ForegroundPath::Fallback) return;
+    HWND front = GetForegroundWindow();
+    if (front != last_) Seen(front);
+}
+
+void ForegroundWatcher::Seen(HWND window) {
+    last_ = window;
+    std::u16string path;
+    const FrontKind kind = Classify(window, &path);
+    sink_(kind, path);
+}
+
+FrontKind ForegroundWatcher::Classify(HWND window, std::u16string* imagePath) {
+    imagePath->clear();
+    if (IsShellWindow(window)) return FrontKind::Shell;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId()) return FrontKind::Own;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return FrontKind::Shell;  // a program we cannot name decides nothing
+    std::array<wchar_t, 32768> buf{};
+    DWORD size = static_cast<DWORD>(buf.size());
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, buf.data(), &size);
+    CloseHandle(process);
+    if (!ok || size == 0) return FrontKind::Shell;
+    imagePath->assign(buf.data(), buf.data() + size);
+    return FrontKind::Program;
+}
+
+}  // namespace kv
