@@ -17,7 +17,8 @@
 
 namespace kv {
 
-// Every host interface the parts declare: what the main window offers them.
+// Every host interface the parts declare: what the main window offers them. The automatic profiles are
+// made once the notification-area icon exists (main_window_auto_win.cpp), not with the parts below.
 class MainWindowHosts : public AutoProfilesHost,
                         public KeyDialogHost,
                         public LightingPanelHost,
