@@ -1,4 +1,5 @@
 // Automatic profiles: which rule a program meets, when a program in front decides, and the rules file.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -223,7 +224,7 @@ TEST_F(AutoProfileStoreTest, DamagedFileIsOffAndKeptUntilARuleChanges) {
         u"\x0001\x0002 binary \xFFFD junk",                                       // no settings at all
     };
     for (const std::u16string& text : damaged) {
-        SCOPED_TRACE(std::string(text.begin(), text.begin() + 30));
+        SCOPED_TRACE(std::string(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(text.size(), 30))));
         WriteUtf16(text);
         const std::vector<uint8_t> before = Bytes();
         AutoProfileStore store(ini_, file_);
