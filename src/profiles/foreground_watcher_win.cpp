@@ -3,13 +3,19 @@
 #include "profiles/foreground_watcher_win.h"
 
 #include <array>
+#include <thread>
 
 namespace kv {
 
 namespace {
 
 ForegroundWatcher* active = nullptr;
-constexpr UINT kFrontChanged = WM_APP + 0x46;  // from the look thread: the foreground window is another now
+// From the look thread: the foreground window is another now. A registered message, so that a late post to a
+// window handle that was reused meanwhile means nothing to the window that gets it.
+UINT FrontChangedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"KelvaneForegroundChanged");
+    return message;
+}
 constexpr wchar_t kWindowClass[] = L"KelvaneForegroundWatcher";
 
 bool IsShellWindow(HWND window) {
@@ -35,6 +41,7 @@ ForegroundWatcher::ForegroundWatcher(Sink sink)
 
 ForegroundWatcher::~ForegroundWatcher() {
     Watch(false);
+    if (window_ != nullptr) DestroyWindow(window_);
     if (active == this) active = nullptr;
 }
 
@@ -44,14 +51,8 @@ void ForegroundWatcher::Watch(bool on) {
     if (!on) {
         if (hook_ != nullptr) UnhookWinEvent(hook_);
         hook_ = nullptr;
-        if (looker_.joinable()) {
-            SetEvent(stop_);
-            looker_.join();
-        }
-        if (stop_ != nullptr) CloseHandle(stop_);
-        if (window_ != nullptr) DestroyWindow(window_);
-        stop_ = nullptr;
-        window_ = nullptr;
+        if (look_ != nullptr) look_->stop = true;  // the thread ends at its next wake, posting nothing more
+        look_ = nullptr;
         last_ = nullptr;
         return;
     }
@@ -59,31 +60,40 @@ void ForegroundWatcher::Watch(bool on) {
         hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, &ForegroundWatcher::OnWinEvent,
                                 0, 0, WINEVENT_OUTOFCONTEXT);
     } else {
-        WNDCLASSW cls{};
-        cls.lpfnWndProc = &ForegroundWatcher::WindowProc;
-        cls.hInstance = GetModuleHandleW(nullptr);
-        cls.lpszClassName = kWindowClass;
-        RegisterClassW(&cls);  // fails harmlessly when registered already
-        window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
-        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (window_ != nullptr && stop_ != nullptr) looker_ = std::thread([this] { Looking(); });
+        if (window_ == nullptr) {
+            WNDCLASSW cls{};
+            cls.lpfnWndProc = &ForegroundWatcher::WindowProc;
+            cls.hInstance = GetModuleHandleW(nullptr);
+            cls.lpszClassName = kWindowClass;
+            RegisterClassW(&cls);  // fails harmlessly when registered already
+            window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance,
+                                      nullptr);
+        }
+        if (window_ != nullptr) {
+            look_ = std::make_shared<LookState>();
+            look_->window = window_;
+            std::thread(&ForegroundWatcher::Looking, look_).detach();
+        }
     }
     Seen(GetForegroundWindow());  // the program in front when watching starts counts too
 }
 
 // The look thread: four looks a second, a message only when the window in front is another.
-void ForegroundWatcher::Looking() {
+void ForegroundWatcher::Looking(std::shared_ptr<LookState> state) {
     HWND seen = GetForegroundWindow();
-    while (WaitForSingleObject(stop_, kForegroundLookMs) == WAIT_TIMEOUT) {
+    for (;;) {
+        Sleep(kForegroundLookMs);
+        if (state->stop) return;
         HWND front = GetForegroundWindow();
         if (front == seen) continue;
         seen = front;
-        PostMessageW(window_, kFrontChanged, 0, 0);
+        if (state->stop) return;
+        PostMessageW(state->window, FrontChangedMessage(), 0, 0);
     }
 }
 
 LRESULT CALLBACK ForegroundWatcher::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kFrontChanged) {
+    if (message == FrontChangedMessage()) {
         if (active != nullptr) active->LookNow();
         return 0;
     }

@@ -3,16 +3,19 @@
 // Where the system is known not to deliver foreground events (Wine: only object-creation events reach such a
 // hook), a thread of the watcher's own looks at the foreground window four times a second instead, only while
 // watching, and wakes the owning thread (a message to the watcher's message-only window) only on a change:
-// a look costs the window's thread nothing.
-// Threads: everything but the look runs on the thread that made the watcher; the look thread reads only
-// stop_ and window_ (set before it starts, unchanged until it has ended) and its own last window.
+// a look costs the window's thread nothing. The look thread sleeps between looks (under Wine a plain sleep
+// stays in the process, where a wait on an event asks the wine server twice per look).
+// Threads: everything but the look runs on the thread that made the watcher. The look thread shares only a
+// `LookState` with it (the stop flag and the window to wake); stopping sets the flag and lets the thread end
+// on its own at its next wake, so turning the watcher off never waits for a look.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "profiles/auto_profile_switcher.h"
 
@@ -51,17 +54,20 @@ public:
     [[nodiscard]] static FrontKind Classify(HWND window, std::u16string* imagePath);
 
 private:
+    struct LookState {
+        std::atomic<bool> stop{false};
+        HWND window = nullptr;  // set before the thread starts
+    };
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
-    void Looking();
+    static void Looking(std::shared_ptr<LookState> state);
     void Seen(HWND window);
 
     Sink sink_;
     ForegroundPath path_;
     bool watching_ = false;
     HWINEVENTHOOK hook_ = nullptr;
-    HWND window_ = nullptr;    // message-only: the look thread's news of a change
-    HANDLE stop_ = nullptr;    // set: the look thread ends
-    std::thread looker_;
+    HWND window_ = nullptr;    // message-only: the look thread's news of a change; lives as long as the watcher
+    std::shared_ptr<LookState> look_;  // the running look thread's state, null while not looking
     HWND last_ = nullptr;      // the fallback reports a change only
 };
 

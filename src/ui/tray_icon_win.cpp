@@ -38,7 +38,15 @@ bool TrayIcon::Notify(DWORD action, unsigned picture) {
     lstrcpynW(data.szTip, tip.c_str(), static_cast<int>(std::size(data.szTip)));
     const bool ok = Shell_NotifyIconW(action, &data) != FALSE;
     if (data.hIcon != nullptr) DestroyIcon(data.hIcon);
+    if (ok && action != NIM_DELETE) PublishTip(data.szTip);
     return ok;
+}
+
+void TrayIcon::PublishTip(const std::wstring& tip) {
+    const ATOM atom = GlobalAddAtomW(tip.c_str());
+    if (tipAtom_ != 0) GlobalDeleteAtom(tipAtom_);
+    tipAtom_ = atom;
+    SetPropW(owner_, kTrayTipProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(atom)));
 }
 
 void TrayIcon::Create(HWND owner) {
@@ -79,6 +87,9 @@ void TrayIcon::Remove() {
     added_ = false;
     RemovePropW(owner_, kTrayPictureProperty);
     RemovePropW(owner_, kTrayNoticesProperty);
+    RemovePropW(owner_, kTrayTipProperty);
+    if (tipAtom_ != 0) GlobalDeleteAtom(tipAtom_);
+    tipAtom_ = 0;
     owner_ = nullptr;
     removed_ = true;
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     bool Notify(DWORD action, unsigned picture);  // lock_ held
+    void PublishTip(const std::wstring& tip);     // lock_ held
     void NotifyBalloon(const std::wstring& text);  // lock_ held, the icon added
 
     std::mutex lock_;  // guards everything below
@@ -54,6 +55,7 @@ private:
     HWND owner_ = nullptr;
     bool added_ = false;
     bool removed_ = false;  // Remove ran (ExitProgram): nothing adds the icon again
+    ATOM tipAtom_ = 0;      // the tooltip published on the owner window
     TrayPictureState picture_;
 };
 
@@ -65,5 +67,8 @@ private:
 inline constexpr wchar_t kTrayPictureProperty[] = L"Kelvane.TrayPicture";
 // Beside it, the number of balloons shown so far.
 inline constexpr wchar_t kTrayNoticesProperty[] = L"Kelvane.TrayNotices";
+// And the tooltip last given to the shell, as a global atom (the shell keeps the text where no other
+// program can read it).
+inline constexpr wchar_t kTrayTipProperty[] = L"Kelvane.TrayTip";
 
 }  // namespace kv

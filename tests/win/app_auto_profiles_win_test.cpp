@@ -65,13 +65,13 @@ std::string FileBytes(const std::wstring& path) {
     return out;
 }
 
-// A session whose user folder holds the rules file before the program starts.
+// A session whose user folder holds the rules file before the program starts (none for no rules).
 struct AutoSession {
     AutoSession(const std::string& name, const std::wstring& rules) : s(name) {
         const std::wstring folder = s.UserFolderRoot() + L"\\Halvorn";
         CreateDirectoryW(folder.c_str(), nullptr);
         rulesFile = folder + L"\\AutoProfiles.ini";
-        WriteUtf16(rulesFile, rules);
+        if (!rules.empty()) WriteUtf16(rulesFile, rules);
         games = s.ScratchFolder(L"games");
     }
     ~AutoSession() {
@@ -258,6 +258,101 @@ TEST(AppAutoProfiles, ASwitchWaitsForEditsAndSaysSoThenFollowsApply) {
     }
     EXPECT_LT(end, info) << "the edits are written before the switch";
     EXPECT_TRUE(WaitFor([&] { return WindowText(main).find(waiting) == std::wstring::npos; })) << WindowText(main);
+}
+
+// The session's open popup menu (its tracking loop reads the keys posted to its owner), or nullptr.
+HWND OpenMenu(const AppSession& s) {
+    DWORD program = 0;
+    GetWindowThreadProcessId(s.MainWindow(), &program);
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == program && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// Chooses a popup menu's item from the keyboard: Home or End, then Down as often as asked, then Enter.
+void ChooseFromMenu(const AppSession& s, HWND owner, UINT startKey, int downs) {
+    ASSERT_TRUE(WaitFor([&] { return OpenMenu(s) != nullptr; })) << "no menu opened";
+    PostMessageW(owner, WM_KEYDOWN, startKey, 1);
+    for (int i = 0; i < downs; ++i) PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(owner, WM_CHAR, L'\r', 1);
+    ASSERT_TRUE(WaitFor([&] { return OpenMenu(s) == nullptr; })) << "the menu stayed open";
+}
+
+// A new user's first tour: the second profile named "Shooter" in the profile manager, a rule made in the
+// automatic-profiles dialog for a game that is running, and the game in front switches the keyboard to
+// "Shooter"; the caption and the tray's tooltip say which profile and why.
+TEST(AppAutoProfiles, ANewUserNamesAProfileAddsARuleAndTheGameInFrontSwitchesToIt) {
+    AutoSession a("auto-walk", L"");
+    a.Start();
+    HWND main = a.s.MainWindow();
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_TRAY_OPEN, 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return a.s.MainVisible(); }));
+
+    // The profile manager: the second row's name cell from the keyboard, typed, Enter; the name is kept
+    // whether or not the manager applies.
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_FUNC_PROFILES, BN_CLICKED), 0);
+    HWND manager = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND d : a.s.OtherDialogs())
+            if (WindowText(d) == Text("PROFILE_MANAGER_TITLE")) manager = d;
+        return manager != nullptr;
+    }));
+    HWND list = GetDlgItem(manager, IDC_PROFILE_LIST);
+    for (UINT key : {VK_HOME, VK_DOWN, VK_RIGHT, VK_F2}) PostMessageW(list, WM_KEYDOWN, key, 1);
+    HWND editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        editor = FindWindowExW(list, nullptr, L"Edit", nullptr);
+        return editor != nullptr && IsWindowVisible(editor);
+    })) << "the name cell did not open";
+    SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Shooter"));
+    PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(editor) || !IsWindow(editor); }));
+    PostMessageW(manager, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(manager) || !IsWindowVisible(manager); }));
+
+    // The game runs; the automatic-profiles dialog from the file menu: on, a rule picked from the programs
+    // with a window open (the game's name sorts last), for "Shooter" (the second of the three profiles).
+    HWND game = a.StartGame(L"Zombie Shooter.exe");
+    SetForegroundWindow(main);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_MENU_AUTO_PROFILES, 0), 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND d : a.s.OtherDialogs())
+            if (WindowText(d) == Text("AUTO_TITLE")) dialog = d;
+        return dialog != nullptr;
+    }));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(GetDlgItem(dialog, IDC_AUTO_ENABLED), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_AUTO_RUNNING, BN_CLICKED), 0);
+    ChooseFromMenu(a.s, dialog, VK_END, 0);
+    ChooseFromMenu(a.s, dialog, VK_HOME, 1);
+    const auto saved = [&](const wchar_t* section, const wchar_t* key) {
+        wchar_t value[64] = {};
+        GetPrivateProfileStringW(section, key, L"", value, 64, a.rulesFile.c_str());
+        return std::wstring(value);
+    };
+    EXPECT_TRUE(WaitFor([&] { return saved(L"Rules", L"Zombie Shooter.exe") == L"2"; })) << FileBytes(a.rulesFile);
+    EXPECT_EQ(saved(L"Settings", L"Enabled"), L"1") << FileBytes(a.rulesFile);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+
+    // The window minimised, the game in front: the keyboard goes to the second profile, and the user is
+    // told why.
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_MINIMIZE, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }));
+    ASSERT_TRUE(a.s.Vk().ClearLog());
+    const auto t = Clock::now();
+    AutoSession::Front(game);
+    EXPECT_EQ(a.WaitSwitches(1, t, "the new rule"), (std::vector<int>{1}));
+    const std::wstring why = Text("AUTO_WHY_RULE");
+    const std::wstring expected = L"Shooter: " + why.substr(0, why.find(L"%s")) + L"Zombie Shooter.exe";
+    EXPECT_TRUE(WaitFor([&] { return a.s.TrayTip().find(expected) != std::wstring::npos; })) << a.s.TrayTip();
+    EXPECT_EQ(a.s.TrayTip().rfind(Text("KEYBOARD_TRAY_DESC"), 0), 0u) << a.s.TrayTip();
+    EXPECT_TRUE(WaitFor([&] { return WindowText(main).rfind(expected, 0) == 0; })) << WindowText(main);
 }
 
 }  // namespace

@@ -170,6 +170,15 @@ unsigned AppSession::TrayPicture() const {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(GetPropW(main, kv::kTrayPictureProperty)));
 }
 
+std::wstring AppSession::TrayTip() const {
+    HWND main = MainWindow();
+    if (main == nullptr) return {};
+    const auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(GetPropW(main, kv::kTrayTipProperty)));
+    wchar_t text[256] = {};
+    if (atom == 0 || GlobalGetAtomNameW(atom, text, 256) == 0) return {};
+    return text;
+}
+
 bool AppSession::MainVisible() const {
     HWND main = MainWindow();
     return main != nullptr && IsWindowVisible(main);

@@ -56,6 +56,8 @@ public:
     bool WaitInitialised(std::chrono::milliseconds limit = std::chrono::seconds(15));
     // The notification-area picture the instance shows (128, 141, 142), 0 before the icon exists.
     [[nodiscard]] unsigned TrayPicture() const;
+    // The tooltip the instance last gave the notification area; empty before the icon exists.
+    [[nodiscard]] std::wstring TrayTip() const;
     [[nodiscard]] bool MainVisible() const;
 
     // A visible message box (#32770) of the instance with that caption, or null.
