@@ -78,15 +78,18 @@ void ForegroundWatcher::Watch(bool on) {
     Seen(GetForegroundWindow());  // the program in front when watching starts counts too
 }
 
-// The look thread: four looks a second, a message only when the window in front is another.
+// The look thread: four looks a second (two once settled), a message only when the window in front is another.
 void ForegroundWatcher::Looking(std::shared_ptr<LookState> state) {
     HWND seen = GetForegroundWindow();
+    ULONGLONG changed = GetTickCount64();
     for (;;) {
-        Sleep(kForegroundLookMs);
+        const bool settled = GetTickCount64() - changed >= kForegroundSettleMs;
+        Sleep(settled ? kForegroundSettledLookMs : kForegroundLookMs);
         if (state->stop) return;
         HWND front = GetForegroundWindow();
         if (front == seen) continue;
         seen = front;
+        changed = GetTickCount64();
         if (state->stop) return;
         PostMessageW(state->window, FrontChangedMessage(), 0, 0);
     }

@@ -1,10 +1,12 @@
 // Which program comes to the front. The system tells: an out-of-context EVENT_SYSTEM_FOREGROUND hook on the
 // thread that starts the watcher (its messages carry the events), so nothing runs while nothing changes.
 // Where the system is known not to deliver foreground events (Wine: only object-creation events reach such a
-// hook), a thread of the watcher's own looks at the foreground window four times a second instead, only while
-// watching, and wakes the owning thread (a message to the watcher's message-only window) only on a change:
-// a look costs the window's thread nothing. The look thread sleeps between looks (under Wine a plain sleep
-// stays in the process, where a wait on an event asks the wine server twice per look).
+// hook), a thread of the watcher's own looks at the foreground window instead, only while watching: four
+// times a second for a while after the window in front changed (Alt+Tab back and forth, a game starting),
+// twice a second once it has settled, since every wake costs the process CPU while the program sits idle.
+// It wakes the owning thread (a message to the watcher's message-only window) only on a change: a look costs
+// the window's thread nothing. The look thread sleeps between looks (under Wine a plain sleep stays in the
+// process, where a wait on an event asks the wine server twice per look).
 // Threads: everything but the look runs on the thread that made the watcher. The look thread shares only a
 // `LookState` with it (the stop flag and the window to wake); stopping sets the flag and lets the thread end
 // on its own at its next wake, so turning the watcher off never waits for a look.
@@ -23,10 +25,12 @@ namespace kv {
 
 enum class ForegroundPath {
     Event,     // the system's foreground event
-    Fallback,  // a look at the foreground window every kForegroundLookMs
+    Fallback,  // a look at the foreground window every kForegroundLookMs (kForegroundSettledLookMs settled)
 };
 
 inline constexpr UINT kForegroundLookMs = 250;
+inline constexpr UINT kForegroundSettledLookMs = 500;
+inline constexpr UINT kForegroundSettleMs = 10000;  // unchanged this long: settled
 
 class ForegroundWatcher {
 public:

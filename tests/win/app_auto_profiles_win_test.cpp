@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +355,35 @@ TEST(AppAutoProfiles, ANewUserNamesAProfileAddsARuleAndTheGameInFrontSwitchesToI
     EXPECT_TRUE(WaitFor([&] { return a.s.TrayTip().find(expected) != std::wstring::npos; })) << a.s.TrayTip();
     EXPECT_EQ(a.s.TrayTip().rfind(Text("KEYBOARD_TRAY_DESC"), 0), 0u) << a.s.TrayTip();
     EXPECT_TRUE(WaitFor([&] { return WindowText(main).rfind(expected, 0) == 0; })) << WindowText(main);
+}
+
+// For looking at the dialog: the window and the automatic-profiles dialog with two rules, in the language
+// KV_SHOW_LANGUAGE names (0x0409, 0x040C, 0x0804, 0x0404), on screen for KV_SHOW_SECONDS (run with
+// --gtest_also_run_disabled_tests --gtest_filter=*ShowTheDialog and take screenshots meanwhile).
+TEST(AppAutoProfiles, DISABLED_ShowTheDialog) {
+    char value[16] = {};
+    const int seconds = GetEnvironmentVariableA("KV_SHOW_SECONDS", value, sizeof value) ? std::atoi(value) : 5;
+    const DWORD language =
+        GetEnvironmentVariableA("KV_SHOW_LANGUAGE", value, sizeof value) ? std::strtoul(value, nullptr, 16) : 0x0409;
+    ChosenLanguage chosen(language);
+    AutoSession a("auto-show", L"[Settings]\r\nEnabled=1\r\nDefault=2\r\n[Rules]\r\nZombie Shooter.exe=2\r\n"
+                               L"C:\\Games\\\u0418\u0433\u0440\u0430\\\u0418\u0433\u0440\u0430.exe=3\r\n");
+    a.Start();
+    HWND main = a.s.MainWindow();
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_TRAY_OPEN, 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return a.s.MainVisible(); }));
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_MENU_AUTO_PROFILES, 0), 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND d : a.s.OtherDialogs())
+            if (WindowText(d) == Text("AUTO_TITLE")) dialog = d;
+        return dialog != nullptr;
+    }));
+    PostMessageW(GetDlgItem(dialog, IDC_AUTO_LIST), WM_KEYDOWN, VK_HOME, 1);
+    std::printf("SHOWING\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 }  // namespace
