@@ -58,8 +58,9 @@ TEST(WindowFit, ADialogOpensCentredOverItsOwnerAndInsideTheWorkArea) {
         const ScreenRect placed = CentreOver(c.owner, c.width, c.height, c.area);
         EXPECT_EQ(placed, c.expected) << c.what;
         EXPECT_EQ(placed.Width(), c.width) << c.what;
-        if (c.width <= c.area.Width() && c.height <= c.area.Height())
+        if (c.width <= c.area.Width() && c.height <= c.area.Height()) {
             EXPECT_TRUE(Inside(placed, c.area)) << c.what;
+        }
     }
 }
 
