@@ -49,11 +49,4 @@ void PlaceOverOwner(HWND dialog) {
     MoveTo(dialog, placed);
 }
 
-void KeepInWorkArea(HWND window, HWND reference) {
-    if (window == nullptr) return;
-    const ScreenRect now = WindowRect(window);
-    const ScreenRect placed = ClampInto(now, WorkAreaOf(reference != nullptr ? reference : window));
-    if (placed != now) MoveTo(window, placed);
-}
-
 }  // namespace kv::skin

@@ -19,8 +19,5 @@ namespace kv::skin {
 // of the owner's monitor. An owner that cannot be seen (hidden, minimised) or none: the middle of that
 // work area (of the cursor's monitor without an owner).
 void PlaceOverOwner(HWND dialog);
-// Moves the window the least needed to lie inside the work area of the reference window's monitor (its own
-// monitor's for no reference).
-void KeepInWorkArea(HWND window, HWND reference);
 
 }  // namespace kv::skin
