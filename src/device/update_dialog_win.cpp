@@ -10,6 +10,7 @@
 #include "device/commands.h"
 #include "device/update_dialog_ids.h"
 #include "skin/base_dialog_win.h"
+#include "skin/dialog_placement_win.h"
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
@@ -102,6 +103,7 @@ protected:
         kv::skin::PlaceControl(path_.GetSafeHwnd(), Layout(), L"BUTTONINFO", L"CONTROL_UPCombox");
         ShowPath();
         ApplyLanguageTexts();
+        kv::skin::PlaceOverOwner(m_hWnd);
         SetFocus(update_.GetSafeHwnd());  // not the path field, whose text would open selected
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include "keys/key_dialog_rules.h"
 #include "keys/key_name.h"
 #include "macros/macro_list_apply.h"
+#include "skin/dialog_placement_win.h"
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
 #include "skin/placement_win.h"
@@ -339,16 +340,13 @@ void Kelvane_DlgComposite::Place() {
     CPngButton* button = target_.macroOnly ? nullptr : host_.KeyButton(target_.controlId);
     RECT clicked{};
     const bool haveButton = button && button->GetSafeHwnd() && GetWindowRect(button->GetSafeHwnd(), &clicked);
-    HMONITOR monitor = haveButton ? MonitorFromRect(&clicked, MONITOR_DEFAULTTONEAREST)
-                                  : MonitorFromWindow(host_.Window(), MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    ScreenBox screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (monitor && GetMonitorInfoW(monitor, &info))
-        screen = {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+    // Beside the key where it fits the work area of the main window's monitor, else moved just inside it.
+    const kv::skin::ScreenRect area = haveButton ? kv::skin::WorkAreaAt(clicked) : kv::skin::WorkAreaOf(host_.Window());
+    const ScreenBox screen{area.left, area.top, area.right, area.bottom};
     const ScreenPoint at = haveButton ? PlaceBesideButton({clicked.left, clicked.top, clicked.right, clicked.bottom}, w, h, screen)
                                       : CentreOnScreen(w, h, screen);
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    const kv::skin::ScreenRect placed = kv::skin::ClampInto({at.x, at.y, at.x + w, at.y + h}, area);
+    SetWindowPos(m_hWnd, HWND_NOTOPMOST, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 std::wstring Kelvane_DlgComposite::KeyTitle() const {

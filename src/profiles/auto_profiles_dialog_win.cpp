@@ -12,6 +12,7 @@
 #include "profiles/foreground_watcher_win.h"
 #include "profiles/profile_names.h"
 #include "skin/base_dialog_win.h"
+#include "skin/dialog_placement_win.h"
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
@@ -100,6 +101,7 @@ protected:
         kv::skin::PlaceControl(default_.GetSafeHwnd(), Layout(), L"BUTTONINFO", L"DEFAULT_COMBO");
         ApplyLanguageTexts();
         ShowSettings();
+        kv::skin::PlaceOverOwner(m_hWnd);
         return TRUE;
     }
 

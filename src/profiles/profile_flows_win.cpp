@@ -12,6 +12,7 @@
 #include "device/keyboard_data_link.h"
 #include "data/profile_data.h"
 #include "macros/profile_write.h"
+#include "profiles/file_dialog_folder_win.h"
 #include "profiles/profile_exchange.h"
 #include "profiles/profile_file_filters_win.h"
 #include "profiles/profile_switch.h"
@@ -101,10 +102,12 @@ int ProfileFlows::SwitchProfile(int profile) {
 
 void ProfileFlows::Import() {
     FileDialogRequest request;
+    request.folder = FileDialogStartFolder();
     request.fileName = L"*.kvp";
     request.defaultExtension = L"kvp";
     request.filters = ProfileFileFilters();
     const FileChoice choice = dialogs_.ChooseFile(host_.Window(), request);
+    RememberFileDialogFolder(choice.path);
     if (!choice.path.empty()) ImportFile(choice.path);
 }
 
@@ -142,10 +145,12 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
 void ProfileFlows::Export() {
     FileDialogRequest request;
     request.save = true;
+    request.folder = FileDialogStartFolder();
     request.fileName = L"*.kvp";
     request.defaultExtension = L"kvp";
     request.filters = ProfileFileFilters();
     const std::wstring path = WithProfileExtension(dialogs_.ChooseFile(host_.Window(), request));
+    RememberFileDialogFolder(path);
     if (path.empty()) return;
     if (!ExportProfile(path, TheProfileData())) dialogs_.Tell(host_.Window(), TextWith("PROFILE_EXPORT_FAILED", path));
 }
@@ -158,9 +163,11 @@ std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(ProfileFlowsHost& host, KeyAs
 void BackUpWorkingData(HWND owner, UserDialogs& dialogs) {
     FileDialogRequest request;
     request.save = true;
+    request.folder = FileDialogStartFolder();
     request.defaultExtension = L"kvp";
     request.filters = ProfileFileFilters();
     const std::wstring path = WithProfileExtension(dialogs.ChooseFile(owner, request));
+    RememberFileDialogFolder(path);
     if (path.empty()) return;
     const bool written = ExportProfile(path, TheProfileData());
     dialogs.Tell(owner, Text(written ? kMessageBackupWritten : kMessageBackupFailed));

@@ -16,6 +16,7 @@
 #include "profiles/settings_store.h"
 #include "profiles/profile_window_win.h"
 #include "skin/base_dialog_win.h"
+#include "skin/dialog_placement_win.h"
 #include "skin/placement_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
@@ -90,6 +91,7 @@ protected:
         ++g_openCount;
         ApplyLanguageTexts();
         ShowList();
+        kv::skin::PlaceOverOwner(m_hWnd);
         return TRUE;
     }
 

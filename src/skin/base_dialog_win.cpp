@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "skin/dialog_placement_win.h"
 #include "skin/dpi_scale.h"
 #include "skin/language_message.h"
 #include "skin/mask_runs.h"
@@ -170,9 +171,9 @@ INT_PTR CBaseDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case 0x02E0: {  // WM_DPICHANGED
             const int oldDpi = dpi_;
-            const int newDpi = HIWORD(wParam);
-            if (newDpi == oldDpi || !background_) return TRUE;
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            const int newDpi = FittedDpi(HIWORD(wParam), suggested);
+            if (newDpi == oldDpi || !background_) return TRUE;
             ApplyDensity(newDpi);
             if (suggested)
                 SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, 0, 0,
@@ -214,7 +215,7 @@ BOOL CBaseDialog::OnInitDialog() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     kv::skin::DisableDialogAutoScaling(m_hWnd);
 
-    ApplyDensity(kv::skin::WindowDpi(m_hWnd));
+    ApplyDensity(FittedDpi(kv::skin::MonitorDpi(m_hWnd), nullptr));
     // Hidden until the modal loop or the owner shows it.
     SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
@@ -222,8 +223,18 @@ BOOL CBaseDialog::OnInitDialog() {
     return TRUE;
 }
 
+// The monitor's density, or a lower one at which the whole window fits the work area of the monitor it
+// opens on (the owner's; the one around the rectangle the system suggests on a move; the cursor's for a
+// window without an owner).
+int CBaseDialog::FittedDpi(int monitorDpi, const RECT* suggested) const {
+    if (!background_) return monitorDpi;
+    const kv::skin::ScreenRect area = suggested ? kv::skin::WorkAreaAt(*suggested) : kv::skin::WorkAreaOf(parent_);
+    return kv::skin::FitDensity(background_->width, background_->height, monitorDpi, area);
+}
+
 void CBaseDialog::ApplyDensity(int dpi) {
     dpi_ = dpi;
+    kv::skin::SetDrawnDpi(m_hWnd, dpi);  // every control of the window is placed and drawn at it
     if (backgroundBitmap_) DeleteObject(backgroundBitmap_);
     backgroundBitmap_ = kv::skin::RenderPicture(*background_, dpi);
     backgroundSize_ = SIZE{kv::skin::ScaleToDpi(background_->width, dpi),

@@ -19,7 +19,8 @@
 //
 // Display density: the skin is drawn for 96 pixels per inch. The window, its outline, the background,
 // every control placed from the layout file and every button picture are scaled by the window's density
-// (high-quality filtering) and follow it when the window moves to a monitor of another density.
+// (high-quality filtering) and follow it when the window moves to a monitor of another density. A window
+// larger than the work area of its monitor at that density is drawn at a lower one, whole, so that it fits.
 #pragma once
 
 #include <windows.h>
@@ -77,6 +78,7 @@ private:
     static INT_PTR CALLBACK StaticDialogProc(HWND, UINT, WPARAM, LPARAM);
     const DLGTEMPLATE* Template() const;
     void ApplyDensity(int dpi);
+    [[nodiscard]] int FittedDpi(int monitorDpi, const RECT* suggested) const;
     void PaintBackground(HDC dc) const;
 
     UINT templateId_;

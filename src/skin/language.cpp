@@ -77,6 +77,14 @@ int GetLanguageIndex(LanguageStore& store) {
 
 int GetLanguageIndex() { return GetLanguageIndex(PlatformLanguageStore()); }
 
+bool ChooseLanguage(LanguageStore& store, int languageIndex) {
+    if (languageIndex < 0 || languageIndex >= kLanguageCount) return false;
+    store.WriteStoredLanguageId(kLanguageIds[languageIndex]);
+    return true;
+}
+
+bool ChooseLanguage(int languageIndex) { return ChooseLanguage(PlatformLanguageStore(), languageIndex); }
+
 std::wstring LookupText(LanguageStore& store, std::string_view key, int languageIndex) {
     return Lookup(store, kTextSection, key, languageIndex);
 }

@@ -44,6 +44,10 @@ inline constexpr char kModeSection[] = "MODE";
 // The position 0-3 of GetLanguageId in the supported list; 0 when it is not there.
 [[nodiscard]] int GetLanguageIndex(LanguageStore& store);
 [[nodiscard]] int GetLanguageIndex();
+// The user chose the language at that index (0-3) from the menu: its id is stored and every later lookup
+// follows it. An index outside the list changes nothing (false).
+[[nodiscard]] bool ChooseLanguage(LanguageStore& store, int languageIndex);
+[[nodiscard]] bool ChooseLanguage(int languageIndex);
 
 // The value of key in section "TEXT", "LIGHT" or "MODE" of the language file of languageIndex.
 [[nodiscard]] std::wstring LookupText(LanguageStore& store, std::string_view key, int languageIndex);

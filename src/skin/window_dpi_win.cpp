@@ -1,5 +1,7 @@
 #include "skin/window_dpi_win.h"
 
+#include <cstdint>
+
 namespace kv::skin {
 namespace {
 
@@ -9,9 +11,25 @@ F UserProc(const char* name) {
     return user ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user, name))) : nullptr;
 }
 
+constexpr wchar_t kPropDrawnDpi[] = L"Kelvane.DrawnDpi";
+
 }  // namespace
 
 int WindowDpi(HWND window) {
+    if (window != nullptr) {
+        HWND top = GetAncestor(window, GA_ROOT);
+        const auto drawn = reinterpret_cast<uintptr_t>(GetPropW(top != nullptr ? top : window, kPropDrawnDpi));
+        if (drawn != 0) return static_cast<int>(drawn);
+    }
+    return MonitorDpi(window);
+}
+
+void SetDrawnDpi(HWND topLevel, int dpi) {
+    if (topLevel != nullptr && dpi > 0)
+        SetPropW(topLevel, kPropDrawnDpi, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(dpi)));
+}
+
+int MonitorDpi(HWND window) {
     // Looked up by name: older systems have only the system-wide density.
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
     static const GetDpiForWindowFn getDpiForWindow = UserProc<GetDpiForWindowFn>("GetDpiForWindow");

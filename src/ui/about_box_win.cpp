@@ -6,6 +6,7 @@
 #include "ui/app_messages.h"
 #include "core/environment_win.h"
 #include "kv_version.h"
+#include "skin/dialog_placement_win.h"
 #include "ui/resource_ids.h"
 #include "ui/ui_text_win.h"
 
@@ -30,6 +31,7 @@ void CAboutDlg::Close() {
 BOOL CAboutDlg::OnInitDialog() {
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_LINK, link_.c_str());
     ApplyLanguageTexts();
+    kv::skin::PlaceOverOwner(m_hWnd);
     return TRUE;
 }
 

@@ -319,6 +319,10 @@ bool CKelvaneDlg::OnCommand(UINT id, UINT notifyCode) {
         case ID_MENU_UPDATE:
             if (parts_.updateDialog) parts_.updateDialog->RunModal();
             return true;
+        case ID_MENU_LANGUAGE1:
+        case ID_MENU_LANGUAGE1 + 1:
+        case ID_MENU_LANGUAGE1 + 2:
+        case ID_MENU_LANGUAGE1 + 3: ChooseLanguageFromMenu(static_cast<int>(id - ID_MENU_LANGUAGE1)); return true;
         default: return false;
     }
 }

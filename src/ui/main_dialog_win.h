@@ -119,6 +119,7 @@ private:
     void ShowAboutBox();
     void OpenLink(UINT id, const wchar_t* target);
     void ShowFileMenu();
+    void ChooseLanguageFromMenu(int languageIndex);
     // Automatic profiles and the tray's profile items (main_window_auto_win.cpp).
     void StartAutoProfiles();
     void StopAutoProfiles();

@@ -14,6 +14,7 @@
 
 #include "core/environment_win.h"
 #include "skin/language.h"
+#include "skin/dialog_placement_win.h"
 #include "skin/placement_win.h"
 #include "skin/window_dpi_win.h"
 #include "ui/device_link_win.h"
@@ -225,21 +226,8 @@ void CKelvaneDlg::FollowVisibility() {
 }
 
 // The template puts the window at 0,0; it opens in the middle of the work area of the monitor the cursor
-// is on.
-void CKelvaneDlg::CentreOnCursorMonitor() {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info)) return;
-    RECT window;
-    GetWindowRect(m_hWnd, &window);
-    const int w = window.right - window.left, h = window.bottom - window.top;
-    const RECT& area = info.rcWork;
-    const int x = area.left + std::max(0, static_cast<int>((area.right - area.left - w) / 2));
-    const int y = area.top + std::max(0, static_cast<int>((area.bottom - area.top - h) / 2));
-    SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+// is on (drawn small enough to fit it: the skinned dialog base sees to that).
+void CKelvaneDlg::CentreOnCursorMonitor() { kv::skin::PlaceOverOwner(m_hWnd); }
 
 void CKelvaneDlg::ApplyLanguageTexts() {
     const struct {
@@ -317,6 +305,8 @@ void CKelvaneDlg::OnLanguageChanged(int languageIndex) {
     for (HWND dialog : open)
         if (dialog != nullptr) SendMessageW(dialog, MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
     ApplyLanguageTexts();
+    tray_.RefreshTooltip();  // its menu looks its texts up each time it opens
+    if (initialised_.load()) ProfileReasonChanged();  // the profile's caption and the tooltip's second line
 }
 
 void CKelvaneDlg::ShowKeyColours() {

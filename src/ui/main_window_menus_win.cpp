@@ -89,6 +89,13 @@ void CKelvaneDlg::ShowTrayMenu() {
 
 void CKelvaneDlg::ShowAboutBox() { about_.Open(linkText_); }
 
+// The user chose a language from the file menu: it is kept for the next start and every open window, the
+// notification-area icon's tooltip and menu included, speaks it at once.
+void CKelvaneDlg::ChooseLanguageFromMenu(int languageIndex) {
+    if (languageIndex == UiLanguageIndex() || !ChooseLanguage(languageIndex)) return;
+    SendMessageW(m_hWnd, MSG_LANGUAGE, TAG_LANGUAGE, languageIndex);
+}
+
 void CKelvaneDlg::ShowFileMenu() {
     HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_FILE_MENU));
     if (menu == nullptr) return;
@@ -97,10 +104,22 @@ void CKelvaneDlg::ShowFileMenu() {
             UINT id;
             const char* key;
         } texts[] = {{ID_FILE_IMPORT, "MENU_1"}, {ID_FILE_EXPORT, "MENU_2"}, {ID_TRAY_ABOUT, "MENU_3"},
-                     {ID_MENU_EXIT, "MENU_4"}, {ID_MENU_AUTO_PROFILES, "AUTO_PROFILES_MENU"}};
+                     {ID_MENU_EXIT, "MENU_4"}, {ID_MENU_AUTO_PROFILES, "AUTO_PROFILES_MENU"},
+                     {ID_MENU_UPDATE, "MENU_UPDATE"}};
         for (const auto& t : texts) {
             const std::wstring text = UiText(t.key);
             ModifyMenuW(popup, t.id, MF_BYCOMMAND | MF_STRING, t.id, text.c_str());  // a missing item is skipped
+        }
+        // The languages, each by its own name, the one in use checked.
+        static constexpr const char* kLanguageNames[kLanguageCount] = {
+            "LANGUAGE_ENGLISH", "LANGUAGE_CHINESE_SIMPLIFIED", "LANGUAGE_CHINESE_TRADITIONAL", "LANGUAGE_FRENCH"};
+        constexpr int kMenuOrder[kLanguageCount] = {0, 3, 1, 2};  // English, French, then the two Chinese
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        const int current = UiLanguageIndex();
+        for (int index : kMenuOrder) {
+            const std::wstring name = UiText(kLanguageNames[index]);
+            AppendMenuW(popup, MF_STRING | (index == current ? MF_CHECKED : MF_UNCHECKED),
+                        static_cast<UINT_PTR>(ID_MENU_LANGUAGE1 + index), name.c_str());
         }
         POINT at{};
         GetCursorPos(&at);

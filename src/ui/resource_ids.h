@@ -37,6 +37,7 @@
 #define ID_MENU_RELOAD_LIGHTING 32784
 #define ID_MENU_AUTO_PROFILES 32785
 #define ID_TRAY_PROFILE1 32786 /* ...32788: the three on-board profiles */
+#define ID_MENU_LANGUAGE1 32800 /* ...32803: the four languages, in the language list's order */
 
 /* Main window controls */
 #define IDC_G1 1000

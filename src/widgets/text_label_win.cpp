@@ -8,6 +8,8 @@ namespace kv::widgets {
 void CTextLabel::SetText(const std::wstring& text) {
     if (text == text_) return;
     text_ = text;
+    // Its window text too: what tools and screen readers read from outside.
+    if (hwnd_ != nullptr) SetWindowTextW(hwnd_, text_.c_str());
     Redraw();
 }
 

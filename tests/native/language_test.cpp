@@ -69,6 +69,31 @@ TEST(Language, ChoosesAndKeepsTheLanguageId) {
     }
 }
 
+TEST(Language, AChoiceFromTheMenuIsStoredAndFollowedAtOnce) {
+    struct Case {
+        int chosen;
+        bool taken;
+        int index;  // GetLanguageIndex afterwards
+        std::vector<uint32_t> writes;
+    };
+    const Case cases[] = {
+        {3, true, 3, {1036}},
+        {1, true, 1, {2052}},
+        {2, true, 2, {1028}},
+        {0, true, 0, {1033}},
+        {4, false, 1, {}},   // outside the list: the stored choice stands
+        {-1, false, 1, {}},
+    };
+    for (const auto& c : cases) {
+        FakeLanguageStore store;
+        store.stored = 2052;
+        store.systemId = 0x040C;
+        EXPECT_EQ(ChooseLanguage(store, c.chosen), c.taken) << c.chosen;
+        EXPECT_EQ(store.writes, c.writes) << c.chosen;
+        EXPECT_EQ(GetLanguageIndex(store), c.index) << c.chosen;
+    }
+}
+
 TEST(Language, SystemLanguageMapAndFileNames) {
     EXPECT_EQ(MapSystemLanguage(0x0C04), 0x0804u);
     EXPECT_EQ(MapSystemLanguage(0x1C0C), 0x040Cu);

@@ -2,6 +2,8 @@
 // export then import in both forms, and damaged files that must change nothing anywhere.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 
 #include "device/commands.h"
@@ -11,6 +13,8 @@
 #include "macros/macro_area.h"
 #include "data/profile_data.h"
 #include "profile_test_host_win.h"
+#include "core/environment_win.h"
+#include "profiles/file_dialog_folder_win.h"
 #include "profiles/profile_file.h"
 #include "data/profile_file_format.h"
 #include "profiles/profile_flows_win.h"
@@ -265,6 +269,46 @@ TEST_F(ProfileFlowsVk, CancelledFileDialogsDoNothing) {
     EXPECT_TRUE(dialogs_.told.empty());
     EXPECT_EQ(Working(), before);
     EXPECT_TRUE(kvtest::VendorCommands().empty());
+}
+
+// The import and export dialogs open where the user last chose a file, or in Documents the first time
+// and once that folder is gone; never in the program's folder.
+TEST_F(ProfileFlowsVk, FileDialogsOpenInTheFolderUsedLastOrInDocuments) {
+    SetRegistryKey(L"Kelvane_Brimor");  // the program's settings key, as the program sets it at start
+    ASSERT_TRUE(WriteProfileString(kFileFolderSection, kFileFolderEntry, L""));
+    wchar_t documents[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, TRUE));
+    const std::filesystem::path kept = Scratch("kept profiles");
+    std::filesystem::create_directories(kept);
+    const std::wstring exported = (kept / "mine.kvp").wstring();
+
+    const struct {
+        const char* what;
+        bool exporting;
+        std::wstring chosen;  // empty: cancelled
+        std::wstring startsIn;
+    } steps[] = {
+        {"first export", true, exported, documents},
+        {"import after it", false, L"", kept.wstring()},
+        {"a cancelled dialog changes nothing", true, L"", kept.wstring()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        dialogs_.requests.clear();
+        if (!step.chosen.empty()) dialogs_.files = {FileChoice{step.chosen, 0}};
+        if (step.exporting) flows_.Export();
+        else flows_.Import();
+        ASSERT_EQ(dialogs_.requests.size(), 1u);
+        EXPECT_EQ(dialogs_.requests[0].folder, step.startsIn);
+    }
+    EXPECT_TRUE(std::filesystem::exists(exported));
+
+    std::filesystem::remove_all(kept);
+    dialogs_.requests.clear();
+    flows_.Import();
+    ASSERT_EQ(dialogs_.requests.size(), 1u);
+    EXPECT_EQ(dialogs_.requests[0].folder, std::wstring(documents)) << "the folder kept is gone";
+    (void)WriteProfileString(kFileFolderSection, kFileFolderEntry, L"");
 }
 
 }  // namespace
