@@ -18,11 +18,17 @@ std::filesystem::path OnDisk(std::wstring p) {
 
 }  // namespace
 
-SeedResult SeedUserFolder(const UserPaths& user, const ProgramPaths& program) {
+SeedResult SeedUserFolder(const UserPaths& user, const ProgramPaths& program, const ColourSetNames& names) {
     if (user.folder.empty()) return SeedResult::Unknown;
     switch (EnsureUserFolder(OnDisk(user.folder), OnDisk(ProfileSettingsPath(program.templatePrefix, 3)))) {
         case UserFolderState::Existed: return SeedResult::AlreadyThere;
-        case UserFolderState::Seeded: return SeedResult::Seeded;
+        case UserFolderState::Seeded: {
+            ProfileSettings settings(PlatformSettingsStore(), OnDisk(user.folder));
+            for (int p = 0; p < 3; ++p)
+                for (int s = 0; s < kColorSetCount; ++s)
+                    if (!names[static_cast<std::size_t>(s)].empty()) settings.WriteSetName(p, s, names[static_cast<std::size_t>(s)]);
+            return SeedResult::Seeded;
+        }
         case UserFolderState::Unknown: break;
     }
     return SeedResult::Unknown;
