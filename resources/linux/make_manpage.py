@@ -13,7 +13,8 @@ def roff(text):
 
 
 def commands(kvtool):
-    # With no arguments kvtool prints its usage on stderr: "  name  arguments  summary", one command a line.
+    # With no arguments kvtool prints its usage on stderr: "  name  arguments  summary", one command a line,
+    # and "      e.g. example" under each.
     usage = subprocess.run([kvtool], capture_output=True, text=True).stderr.splitlines()
     skipped = True
     rows = []
@@ -26,12 +27,11 @@ def commands(kvtool):
         skipped = not line.startswith('  ') or line.strip().startswith('--')
         if skipped:
             continue
-        name = line.split()[0]
-        if len(name) <= 10 and len(line) > 28 and line[12] == ' ' and line[27] == ' ':
-            args, summary = line[13:27].strip(), line[28:].strip()   # "  %-10s %-14s %s"
-        else:
-            m = re.match(r'\s+\S+\s+(.*?)\s{2,}(\S.*)$', line)
-            args, summary = (m.group(1), m.group(2)) if m else ('', line[len(name) + 2:].strip())
+        # "  name arguments  summary": the arguments end where two blanks come before the summary.
+        m = re.match(r'\s+(\S+)\s+(.*?)\s{2,}(\S.*)$', line)
+        if not m:
+            continue
+        name, args, summary = m.group(1), m.group(2), m.group(3)
         rows.append((name, args, summary, ''))
     if not rows:
         sys.exit('make_manpage.py: no commands in the usage text of ' + kvtool)

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -94,6 +95,34 @@ protected:
     fs::path user_;
     IniFileStore store_;
 };
+
+// --help lists every command, each lighting command on a line of its own, each with an example under it.
+TEST_F(KvtoolOnVirtualKeyboard, HelpListsEveryCommandWithAnExample) {
+    std::string out;
+    ASSERT_EQ(Run("--help", &out), 0);
+    std::istringstream lines(out);
+    std::string line, last;
+    std::vector<std::string> commands;
+    while (std::getline(lines, line)) {
+        if (line.rfind("      e.g. kvtool", 0) == 0) {
+            EXPECT_FALSE(last.empty()) << "an example without its command: " << line;
+            last.clear();
+        } else if (line.rfind("  ", 0) == 0) {
+            EXPECT_TRUE(last.empty()) << "no example under: " << last;
+            last = line;
+            std::istringstream words(line);
+            std::string name, what;
+            words >> name >> what;
+            commands.push_back(name == "lighting" ? name + " " + what : name);
+        }
+    }
+    EXPECT_TRUE(last.empty()) << "no example under: " << last;
+    for (const char* c : {"info", "profile", "keytable", "validate", "dump", "build", "backup", "restore", "lighting show",
+                          "lighting effect", "lighting brightness", "lighting speed", "lighting direction", "lighting color",
+                          "lighting multicolour", "lighting color2", "lighting multicolour2", "lighting color3",
+                          "lighting multicolour3", "lighting rate", "lighting defaults", "lighting keys", "--help", "--version"})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
+}
 
 // Each new lighting command lands in its field of the profile's record, and show reads them back.
 TEST_F(KvtoolOnVirtualKeyboard, LightingCommandsLandInTheirFields) {

@@ -40,12 +40,8 @@ int ReportFailure(const ToolIo& io, const char* what, int result) {
 }
 
 void PrintUsageRow(std::FILE* to, const UsageRow& row) {
-    // Arguments longer than their column are followed by two blanks, so the manual page's maker still
-    // finds where the summary starts.
-    if (std::strlen(row.arguments) <= 14)
-        std::fprintf(to, "  %-10s %-14s %s\n", row.name, row.arguments, row.summary);
-    else
-        std::fprintf(to, "  %-10s %s  %s\n", row.name, row.arguments, row.summary);
+    // Two blanks at least before the summary: the manual page's maker splits the columns there.
+    std::fprintf(to, "  %-10s %-21s  %s\n", row.name, row.arguments, row.summary);
     if (row.example != nullptr) std::fprintf(to, "      e.g. %s\n", row.example);
 }
 
