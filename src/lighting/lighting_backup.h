@@ -43,7 +43,7 @@ using LightingBackup = std::array<OnBoardProfileBackup, kLightingProfiles>;
 void AddLightingBackup(nlohmann::ordered_json& backup, const LightingBackup& lighting);
 // Reads "onBoardProfiles" from a backup's JSON: true with `out` empty when the member is not there (an
 // older export), true with `out` set when it is whole, false with a message naming the element when it is
-// there but not a lighting backup (`out` then untouched).
+// there but not a lighting backup (`out` then empty).
 [[nodiscard]] bool ReadLightingBackup(const nlohmann::json& backup, std::optional<LightingBackup>& out, std::string& error);
 
 // "#RRGGBB" of a colour (red | green << 8 | blue << 16) and its reading back.
