@@ -175,7 +175,7 @@ TEST_F(KvtoolOnVirtualKeyboard, KeyMapsFromCsvAndJsonWriteTheWholePage) {
 // Wrong arguments are refused before anything is sent: with the keyboard pulled out, a command that sent a
 // report first would fail with "keyboard not present" (exit 1) instead of its usage line (exit 2).
 TEST_F(KvtoolOnVirtualKeyboard, BadArgumentsAreRefusedBeforeAnyReport) {
-    WriteText("unknown.csv", "Esc,#FF0000\nNokey,#000000\n");
+    WriteText("unknown.csv", "\nEsc,#FF0000\nNokey,#000000\n");
     WriteText("badcolour.csv", "Esc,#FF00\n");
     WriteText("badrgb.csv", "Esc,255,0,256\n");
     WriteText("empty.csv", "key,colour\n");
@@ -192,6 +192,9 @@ TEST_F(KvtoolOnVirtualKeyboard, BadArgumentsAreRefusedBeforeAnyReport) {
         EXPECT_TRUE(code == 2 || (code == 1 && std::string(args).rfind("restore", 0) == 0 && err.find("not present") == std::string::npos))
             << args << " exit " << code << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+        if (std::string(args) == "lighting keys 0 unknown.csv") {
+            EXPECT_EQ(err, "kvtool: unknown key \"Nokey\" in unknown.csv (line 3)\n");
+        }
     }
     unsetenv("KELVANE_VK_ATTACHED");
 }

@@ -136,7 +136,8 @@ bool ReadMapFile(const std::string& path, std::map<int, uint32_t>& colours, std:
     std::ifstream in(path, std::ios::binary);
     if (!in) return why = "cannot read " + path, false;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string body = Trim(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
+    const std::string whole = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+    const std::string body = Trim(whole);
     if (body.starts_with("{") || body.starts_with("[")) {
         nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
         if (j.is_discarded() || !j.is_object())
@@ -147,15 +148,18 @@ bool ReadMapFile(const std::string& path, std::map<int, uint32_t>& colours, std:
         return true;
     }
     std::size_t number = 0, from = 0;
-    while (from <= body.size()) {
-        std::size_t end = body.find('\n', from);
-        if (end == std::string::npos) end = body.size();
-        const std::string line = Trim(body.substr(from, end - from));
+    bool first = true;
+    while (from <= whole.size()) {
+        std::size_t end = whole.find('\n', from);
+        if (end == std::string::npos) end = whole.size();
+        const std::string line = Trim(whole.substr(from, end - from));
         from = end + 1;
         ++number;
         if (line.empty() || line.starts_with("#")) continue;
         // A heading line "key,colour" (or "key,color") may come first.
-        if (number == 1 && (Lower(line) == "key,colour" || Lower(line) == "key,color")) continue;
+        const bool heading = first && (Lower(line) == "key,colour" || Lower(line) == "key,color");
+        first = false;
+        if (heading) continue;
         if (!ReadCsvLine(line, path, colours, why)) return why += " (line " + std::to_string(number) + ")", false;
     }
     if (colours.empty()) return why = path + " names no key", false;
