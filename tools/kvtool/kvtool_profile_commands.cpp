@@ -180,8 +180,8 @@ int RunRestore(const std::vector<std::string>& args, const ToolIo& io, Keyboard&
         std::fprintf(io.err, "kvtool: %s: the macro names did not fit the keyboard's %zu-byte macro area and were left out\n",
                      kMessageProfileSpaceTight, capacity);
     if (!checked.AllSucceeded()) return ReportFailure(io, "writing the key tables and macros failed", checked.FirstFailure());
-    std::fprintf(io.out, "%zu macros (%zu-byte macro area) and the key tables of 3 profiles written\n",
-                 data.content.macros.size(), out.areaLength);
+    std::fprintf(io.out, "%zu-byte macro area (%zu macros) and the key tables of 3 profiles written\n", out.areaLength,
+                 data.content.macros.size());
     if (!backup.lighting) return kExitOk;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
