@@ -26,7 +26,11 @@ SeedResult SeedUserFolder(const UserPaths& user, const ProgramPaths& program, co
             ProfileSettings settings(PlatformSettingsStore(), OnDisk(user.folder));
             for (int p = 0; p < 3; ++p)
                 for (int s = 0; s < kColorSetCount; ++s)
-                    if (!names[static_cast<std::size_t>(s)].empty()) settings.WriteSetName(p, s, names[static_cast<std::size_t>(s)]);
+                {
+                    // A name the copy already holds is not written again: the copy stays the template's bytes.
+                    const std::u16string& name = names[static_cast<std::size_t>(s)];
+                    if (!name.empty() && settings.ReadSetName(p, s) != name) settings.WriteSetName(p, s, name);
+                }
             return SeedResult::Seeded;
         }
         case UserFolderState::Unknown: break;

@@ -130,6 +130,12 @@ TEST_F(UserFolderSeed, FirstRunNamesTheColourSetsInTheStartLanguage) {
     english[0] = u"Red";
     EXPECT_EQ(SeedUserFolder(user_, program_, english), SeedResult::AlreadyThere);
     EXPECT_EQ(Read(folder / "UserDengColor_1.userd"), before);
+
+    // Names that are the template's own leave a new user's copies as the template's bytes.
+    std::filesystem::remove_all(folder);
+    english[1] = u"Orange";
+    EXPECT_EQ(SeedUserFolder(user_, program_, english), SeedResult::Seeded);
+    EXPECT_EQ(Read(folder / "UserDengColor_2.userd"), templ);
 }
 
 TEST_F(UserFolderSeed, ExistingEmptyFolderGetsNothing) {
