@@ -6,9 +6,15 @@ namespace kv::tool {
 
 namespace {
 
+// The variable's value as a path; on Windows read as wide text, so a user name of any alphabet survives.
 std::filesystem::path FromEnvironment(const char* name) {
+#ifdef _WIN32
+    const std::wstring wide(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = _wgetenv(wide.c_str());
+#else
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::filesystem::path(value) : std::filesystem::path();
+#endif
+    return value != nullptr && *value != 0 ? std::filesystem::path(value) : std::filesystem::path();
 }
 
 }  // namespace
