@@ -13,19 +13,26 @@ def roff(text):
 
 
 def commands(kvtool):
-    # With no arguments kvtool prints its usage on stderr: "  name  arguments  summary", one command a line.
+    # With no arguments kvtool prints its usage on stderr: "  name  arguments  summary", one command a line,
+    # and "      e.g. example" under each.
     usage = subprocess.run([kvtool], capture_output=True, text=True).stderr.splitlines()
+    skipped = True
     rows = []
     for line in usage:
-        if not line.startswith('  ') or line.strip().startswith('--'):
+        if line.strip().startswith('e.g. '):
+            # The example under a command (none under --help and --version, which the template holds).
+            if rows and not skipped:
+                rows[-1] = rows[-1][:3] + (line.strip()[5:],)
             continue
-        name = line.split()[0]
-        if len(name) <= 10 and len(line) > 28 and line[12] == ' ' and line[27] == ' ':
-            args, summary = line[13:27].strip(), line[28:].strip()   # "  %-10s %-14s %s"
-        else:
-            m = re.match(r'\s+\S+\s+(.*?)\s{2,}(\S.*)$', line)
-            args, summary = (m.group(1), m.group(2)) if m else ('', line[len(name) + 2:].strip())
-        rows.append((name, args, summary))
+        skipped = not line.startswith('  ') or line.strip().startswith('--')
+        if skipped:
+            continue
+        # "  name arguments  summary": the arguments end where two blanks come before the summary.
+        m = re.match(r'\s+(\S+)\s+(.*?)\s{2,}(\S.*)$', line)
+        if not m:
+            continue
+        name, args, summary = m.group(1), m.group(2), m.group(3)
+        rows.append((name, args, summary, ''))
     if not rows:
         sys.exit('make_manpage.py: no commands in the usage text of ' + kvtool)
     return rows
@@ -34,11 +41,14 @@ def commands(kvtool):
 def main():
     kvtool, template, version, output = sys.argv[1:5]
     parts = []
-    for name, args, summary in commands(kvtool):
+    for name, args, summary, example in commands(kvtool):
         head = '.B ' + roff(name)
         if args:
             head = '.BI "' + roff(name) + ' " "' + roff(args) + '"'
-        parts.append('.TP\n' + head + '\n' + roff(summary[0].upper() + summary[1:]) + '.')
+        text = '.TP\n' + head + '\n' + roff(summary[0].upper() + summary[1:]) + '.'
+        if example:
+            text += '\n.br\nExample:\n.B ' + roff(example)
+        parts.append(text)
     text = open(template, encoding='utf-8').read()
     text = text.replace('@VERSION@', version).replace('@COMMANDS@', '\n'.join(parts))
     open(output, 'w', encoding='utf-8').write(text)

@@ -24,6 +24,12 @@ int KeyColourMap::LoadActiveSet(int profile, bool send) {
 
 int SendColourPage(Keyboard& keyboard, const ColourPage& colours, int profile) {
     (void)keyboard.SendBegin();
+    const int result = WriteColourPage(keyboard, colours, profile);
+    (void)keyboard.SendEnd();
+    return result;
+}
+
+int WriteColourPage(Keyboard& keyboard, const ColourPage& colours, int profile) {
     int result = kResultSuccess;
     for (int r = 0; r < kMapReports; ++r) {
         uint8_t bytes[kMapReportKeys * 3] = {};
@@ -34,7 +40,6 @@ int SendColourPage(Keyboard& keyboard, const ColourPage& colours, int profile) {
         const int w = keyboard.WriteKeyColors(profile, bytes, static_cast<int>(sizeof bytes), r * kMapReportKeys);
         if (w != kResultSuccess && result == kResultSuccess) result = w;
     }
-    (void)keyboard.SendEnd();
     return result;
 }
 

@@ -27,6 +27,8 @@ using ColourPage = std::array<uint32_t, kLedCount>;
 // SendBegin; eight WriteKeyColors of 18 slots at key numbers 0, 18, ... 126 of the profile's page; SendEnd.
 // The first failing write's result, or 1.
 [[nodiscard]] int SendColourPage(Keyboard& keyboard, const ColourPage& colours, int profile);
+// The eight writes alone, inside a bracket the caller holds.
+[[nodiscard]] int WriteColourPage(Keyboard& keyboard, const ColourPage& colours, int profile);
 
 class KeyColourMap {
 public:

@@ -131,6 +131,24 @@ int LightingSession::SetReportRate(int index) {
     return WriteLightingFields(keyboard_, profile_, {Field(kFieldReportRate, {working_.reportRate})});
 }
 
+int LightingSession::SetExtraColour(int n, uint32_t colour) {
+    if (n != 2 && n != 3) return kResultOutOfRange;
+    colour &= 0xFFFFFF;
+    (n == 2 ? working_.secondMulticolour : working_.thirdMulticolour) = false;
+    (n == 2 ? working_.secondColour : working_.thirdColour) = colour;
+    Store();
+    return WriteLightingFields(keyboard_, profile_, {Field(n == 2 ? kFieldSecondMulticolour : kFieldThirdMulticolour, {0}),
+                                                     ColourField(n == 2 ? kFieldSecondColour : kFieldThirdColour, colour)});
+}
+
+int LightingSession::SetExtraMulticolour(int n, bool on) {
+    if (n != 2 && n != 3) return kResultOutOfRange;
+    (n == 2 ? working_.secondMulticolour : working_.thirdMulticolour) = on;
+    Store();
+    return WriteLightingFields(keyboard_, profile_, {Field(n == 2 ? kFieldSecondMulticolour : kFieldThirdMulticolour,
+                                                           {static_cast<uint8_t>(on ? 1 : 0)})});
+}
+
 int LightingSession::RestoreDefaults() {
     const auto bytes = DefaultRecordBytes();
     LightingField f{0, {}, static_cast<int>(bytes.size())};

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] int SetMulticolour(bool on);
     [[nodiscard]] int SetColourChoice(int choice);    // effect 17: 0 red, 1 yellow, 2 green, 3 blue
     [[nodiscard]] int SetReportRate(int index);       // 0-3
+    // The second and third colours (n = 2 or 3) as the first: the flag off, then the colour; and the flag alone.
+    [[nodiscard]] int SetExtraColour(int n, uint32_t colour);
+    [[nodiscard]] int SetExtraMulticolour(int n, bool on);
     // The first 35 bytes of the record become the default record.
     [[nodiscard]] int RestoreDefaults();
 

@@ -86,14 +86,16 @@ ValidateResult ReadProfileForImport(const std::filesystem::path& path, ProfileCo
     return ProfileFileKindOfContent(path) == ProfileFileKind::Json ? ReadJson(path, out) : ReadBinary(path, out);
 }
 
-bool ExportProfile(const std::filesystem::path& path, ProfileData& data) {
+bool ExportProfile(const std::filesystem::path& path, ProfileData& data, BackupExtras* extras) {
     if (ProfileFileKindOf(path) == ProfileFileKind::Binary) return SaveProfileFile(path, data);
     ProfileContent copy;
     {
         std::lock_guard<std::mutex> hold(data.lock);
         copy = data.content;
     }
-    const std::string text = ProfileJsonText(copy) + "\n";
+    nlohmann::ordered_json json = ProfileToJson(copy);
+    if (extras != nullptr && !extras->AddTo(json)) return false;
+    const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     return WriteFileReplacing(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "data/profile_data.h"
+#include "profiles/backup_extras.h"
 #include "profiles/profile_file.h"
 
 namespace kv {
@@ -26,8 +27,9 @@ enum class ProfileFileKind { Binary, Json };
 [[nodiscard]] ValidateResult ReadProfileForImport(const std::filesystem::path& path, ProfileContent& out);
 
 // Writes the working data to the path in the form its extension names; the profile data file through Save
-// (the table in memory follows what was written), JSON from a copy taken under the lock. The file is
-// replaced in one step; false when it could not be written.
-[[nodiscard]] bool ExportProfile(const std::filesystem::path& path, ProfileData& data);
+// (the table in memory follows what was written), JSON from a copy taken under the lock, with the extras
+// when given (a full backup). The file is replaced in one step; false when it could not be written, or the
+// extras could not be read.
+[[nodiscard]] bool ExportProfile(const std::filesystem::path& path, ProfileData& data, BackupExtras* extras = nullptr);
 
 }  // namespace kv

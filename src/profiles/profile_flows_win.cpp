@@ -45,6 +45,16 @@ std::optional<std::size_t> ImportMacroCapacity(ProfileFlowsHost& host) {
     return std::nullopt;
 }
 
+// The part of a JSON file beside its profile data; a profile data file has none.
+BackupExtras::Found CheckExtras(BackupExtras& extras, const std::wstring& path) {
+    if (ProfileFileKindOfContent(path) != ProfileFileKind::Json) return BackupExtras::Found::Absent;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return BackupExtras::Found::Damaged;
+    const nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    std::string why;
+    return json.is_discarded() ? BackupExtras::Found::Damaged : extras.Check(json, why);
+}
+
 }  // namespace
 
 ProfileFlows::ProfileFlows(ProfileFlowsHost& host, KeyAssignmentPart* keyDialog, ProfileManagerPart* profileManager,
@@ -113,9 +123,19 @@ void ProfileFlows::Import() {
 
 void ProfileFlows::ImportFile(const std::wstring& path) {
     ImportOutcome out;
-    // The file is checked before the keyboard is asked for anything: a bad file never reaches it.
+    // The file is checked before the keyboard is asked for anything, the part beside the profile data too:
+    // a bad file never reaches it.
     ProfileContent checked;
-    if (ReadProfileForImport(path, checked).code != kValidateOk) {
+    const bool valid = ReadProfileForImport(path, checked).code == kValidateOk;
+    BackupExtras* extras = host_.TheBackupExtras();
+    const BackupExtras::Found found = valid && extras != nullptr ? CheckExtras(*extras, path) : BackupExtras::Found::Absent;
+    if (found == BackupExtras::Found::Damaged) {
+        dialogs_.Tell(host_.Window(), TextWith(kMessageProfileFormatError, path));
+        dialogs_.Tell(host_.Window(), Text(kMessageImportFailed));
+        return;
+    }
+    bool extrasRestored = false;
+    if (!valid) {
         out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), host_.TheKeyboard(),
                                 std::nullopt, BuiltInDefaultKeyTable());
     } else {
@@ -125,6 +145,7 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
             const KeyTableBlock defaults = KeyboardDefaultKeys(host_.TheKeyboard());
             out = ImportProfileFile(path, WorkingFile(), TheProfileData(), TheProfileDataSnapshot(), host_.TheKeyboard(),
                                     capacity, defaults);
+            if (out.imported && found == BackupExtras::Found::Present) extrasRestored = extras->Restore();
         });
     }
     if (!out.imported) {
@@ -140,6 +161,10 @@ void ProfileFlows::ImportFile(const std::wstring& path) {
     if (out.write.messageKey != nullptr) dialogs_.Tell(host_.Window(), Text(out.write.messageKey));
     if (!out.applied && (out.write.messageKey == nullptr || std::strcmp(out.write.messageKey, kMessageMacroTooLong) != 0))
         dialogs_.Tell(host_.Window(), Text("PROFILE_IMPORT_WRITE_FAILED"));
+    if (found == BackupExtras::Found::Present) {
+        host_.BackupExtrasRestored();
+        dialogs_.Tell(host_.Window(), Text(extrasRestored && out.applied ? "PROFILE_IMPORT_FULL_DONE" : "PROFILE_IMPORT_FULL_FAILED"));
+    }
 }
 
 void ProfileFlows::Export() {
@@ -152,7 +177,8 @@ void ProfileFlows::Export() {
     const std::wstring path = WithProfileExtension(dialogs_.ChooseFile(host_.Window(), request));
     RememberFileDialogFolder(path);
     if (path.empty()) return;
-    if (!ExportProfile(path, TheProfileData())) dialogs_.Tell(host_.Window(), TextWith("PROFILE_EXPORT_FAILED", path));
+    if (!ExportProfile(path, TheProfileData(), host_.TheBackupExtras()))
+        dialogs_.Tell(host_.Window(), TextWith("PROFILE_EXPORT_FAILED", path));
 }
 
 std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(ProfileFlowsHost& host, KeyAssignmentPart* keyDialog,
@@ -160,7 +186,7 @@ std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(ProfileFlowsHost& host, KeyAs
     return std::make_unique<ProfileFlows>(host, keyDialog, profileManager);
 }
 
-void BackUpWorkingData(HWND owner, UserDialogs& dialogs) {
+void BackUpWorkingData(HWND owner, UserDialogs& dialogs, BackupExtras* extras) {
     FileDialogRequest request;
     request.save = true;
     request.folder = FileDialogStartFolder();
@@ -169,7 +195,7 @@ void BackUpWorkingData(HWND owner, UserDialogs& dialogs) {
     const std::wstring path = WithProfileExtension(dialogs.ChooseFile(owner, request));
     RememberFileDialogFolder(path);
     if (path.empty()) return;
-    const bool written = ExportProfile(path, TheProfileData());
+    const bool written = ExportProfile(path, TheProfileData(), extras);
     dialogs.Tell(owner, Text(written ? kMessageBackupWritten : kMessageBackupFailed));
 }
 

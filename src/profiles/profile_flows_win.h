@@ -12,6 +12,7 @@
 #include <string>
 
 #include "keys/key_dialog_win.h"
+#include "profiles/backup_extras.h"
 #include "profiles/profile_manager_win.h"
 #include "profiles/waiting_edits_win.h"
 #include "skin/user_dialogs_win.h"
@@ -32,6 +33,11 @@ public:
     // The keyboard's macro memory in bytes as read when it was attached, 0 while not known. May be asked
     // from inside RunKeyboardWork's work.
     [[nodiscard]] virtual std::size_t KnownMacroCapacity() const = 0;
+    // The part of a JSON backup beside the profile data (lighting, per-key colours, colour sets, profile
+    // names); null when the window keeps none.
+    [[nodiscard]] virtual BackupExtras* TheBackupExtras() { return nullptr; }
+    // After an import restored that part: the window shows the lighting and the profile names again.
+    virtual void BackupExtrasRestored() {}
 };
 
 // Profile flows of the window: attach load, profile switch with its prompts, export and import.
@@ -74,8 +80,8 @@ private:
 [[nodiscard]] std::unique_ptr<ProfileFlowsPart> MakeProfileFlows(ProfileFlowsHost& host, KeyAssignmentPart* keyDialog,
                                                                  ProfileManagerPart* profileManager);
 
-// The update dialog's backup: a save dialog for a profile data file (or its JSON form), the working data
-// written there, and a message saying whether it was.
-void BackUpWorkingData(HWND owner, UserDialogs& dialogs);
+// The update dialog's backup: a save dialog for a profile data file (or its JSON form, with the extras when
+// given: a full backup), the working data written there, and a message saying whether it was.
+void BackUpWorkingData(HWND owner, UserDialogs& dialogs, BackupExtras* extras = nullptr);
 
 }  // namespace kv

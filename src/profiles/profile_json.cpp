@@ -347,6 +347,13 @@ bool ProfileFromJson(const nlohmann::json& j, ProfileContent& out, std::string& 
     }
 }
 
+ojson JsonTextValue(std::u16string_view text) { return TextValue(text); }
+
+std::u16string TextFromJsonValue(const nlohmann::json& value) {
+    if (!value.is_string() && !value.is_array()) throw std::invalid_argument("expected a text");
+    return TextFrom(value);
+}
+
 std::string ProfileJsonText(const ProfileContent& content) {
     return ProfileToJson(content).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }

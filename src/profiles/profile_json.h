@@ -22,4 +22,9 @@ namespace kv {
 [[nodiscard]] std::string ProfileJsonText(const ProfileContent& content);
 [[nodiscard]] bool ProfileFromJsonText(std::string_view text, ProfileContent& out, std::string& error);
 
+// A text as this form writes it: a JSON string, or an array of UTF-16 code units when it is not valid
+// UTF-16; and its reading back (throws std::exception on a value that is neither, for a caller's catch).
+[[nodiscard]] nlohmann::ordered_json JsonTextValue(std::u16string_view text);
+[[nodiscard]] std::u16string TextFromJsonValue(const nlohmann::json& value);
+
 }  // namespace kv

@@ -105,19 +105,26 @@ void ProfileSettings::WriteSetName(int profile, int set, std::u16string_view nam
     (void)store_.Write(PathOf(profile), u"MODENAME", Number(set), name);
 }
 
-KeyColor ProfileSettings::ReadKeyColor(int profile, int set, int key) {
+KeyColor ParseKeyColor(std::u16string_view text) {
     std::array<long long, 4> v{255, 0, 0, 1};
-    ScanInts(store_.Read(PathOf(profile), SetSection(set), Number(key), u"255,0,0,1"), v);
+    ScanInts(text, v);
     KeyColor k;
     k.color = MakeColor(Component(v[0]), Component(v[1]), Component(v[2]));
     k.followsBase = v[3] != 0 ? 1 : 0;
     return k;
 }
 
+std::u16string FormatKeyColor(const KeyColor& value) { return FormatColor(value.color) + u"," + Number(value.followsBase); }
+
+std::u16string SetSectionName(int set) { return SetSection(set); }
+
+KeyColor ProfileSettings::ReadKeyColor(int profile, int set, int key) {
+    return ParseKeyColor(store_.Read(PathOf(profile), SetSection(set), Number(key), u"255,0,0,1"));
+}
+
 void ProfileSettings::WriteKeyColor(int profile, int set, int key, const KeyColor& value) {
     if (!ValidProfile(profile) || !ValidSet(set) || key < 0 || key >= kSettingsKeyCount) return;
-    (void)store_.Write(PathOf(profile), SetSection(set), Number(key),
-                       FormatColor(value.color) + u"," + Number(value.followsBase));
+    (void)store_.Write(PathOf(profile), SetSection(set), Number(key), FormatKeyColor(value));
 }
 
 SetOptions ProfileSettings::ReadSetOptions(int profile, int set) {

@@ -76,5 +76,11 @@ private:
 // "%d,%d,%d" of a colour and its reading back; missing or bad parts read as 0, components kept to 0..255.
 [[nodiscard]] std::u16string FormatColor(uint32_t color);
 [[nodiscard]] uint32_t ParseColor(std::u16string_view text);
+// A key's entry "r,g,b,follows" and its reading back; missing or bad parts read as 255, 0, 0 and 1 (a
+// missing entry reads as red, following the base colour).
+[[nodiscard]] std::u16string FormatKeyColor(const KeyColor& value);
+[[nodiscard]] KeyColor ParseKeyColor(std::u16string_view text);
+// The section of colour set s: "Mode<s>".
+[[nodiscard]] std::u16string SetSectionName(int set);
 
 }  // namespace kv

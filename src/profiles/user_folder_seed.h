@@ -2,7 +2,11 @@
 // (EnsureUserFolder) on U and the template for profile number 3.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "core/program_paths.h"
+#include "profiles/profile_settings.h"
 
 namespace kv {
 
@@ -12,7 +16,12 @@ enum class SeedResult {
     Unknown,       // whether U exists could not be told, or U could not be made: nothing touched
 };
 
-// Failures to create the folder or a copy are not reported: they show up where the files are used.
-SeedResult SeedUserFolder(const UserPaths& user, const ProgramPaths& program);
+// The names of the ten colour sets in the language of the first start; an empty one keeps the template's.
+using ColourSetNames = std::array<std::u16string, kColorSetCount>;
+
+// Failures to create the folder or a copy are not reported: they show up where the files are used. When the
+// folder was made now, each profile file's colour sets take the names given; files that were there before
+// are never changed.
+SeedResult SeedUserFolder(const UserPaths& user, const ProgramPaths& program, const ColourSetNames& names = {});
 
 }  // namespace kv

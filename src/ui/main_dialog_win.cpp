@@ -64,6 +64,18 @@ constexpr wchar_t kSocialPage2[] = L"https://twitter.com/halvorn";
 
 constexpr int kExtraKey = 1057;  // reacts only to per-key lighting
 
+// The ten colour-set names of a new user's settings files, in the language the program starts in; a text the
+// language file lacks keeps the factory name.
+ColourSetNames SeededSetNames() {
+    ColourSetNames names;
+    for (int s = 0; s < kColorSetCount; ++s) {
+        const std::string key = "LIGHT_SET_NAME_" + std::to_string(s);
+        const std::wstring text = UiText(key.c_str());
+        if (!text.empty() && text != kMissingText) names[static_cast<std::size_t>(s)] = std::u16string(text.begin(), text.end());
+    }
+    return names;
+}
+
 // Lets a message through the message filter of an elevated window (the shell runs with lower rights).
 void AllowMessageFromShell(HWND window, UINT message) {
     using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
@@ -131,7 +143,7 @@ BOOL CKelvaneDlg::OnInitDialog() {
     PlaceButtons();
 
     SetUserPaths(ComputeUserPaths(LocalAppDataFolder()));
-    SeedUserFolder(GetUserPaths(), GetProgramPaths());
+    SeedUserFolder(GetUserPaths(), GetProgramPaths(), SeededSetNames());
     parts_ = MakeMainWindowParts(*this);
     if (parts_.lighting) parts_.lighting->Create();
     PlaceOtherControls();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "lighting/lighting_backup_extras.h"
 #include "skin/base_dialog_win.h"
 #include "skin/png_button_win.h"
 #include "skin/skin_image_win.h"
@@ -63,7 +64,9 @@ public:
     [[nodiscard]] std::size_t KnownMacroCapacity() const override { return MacroCapacity(); }
     void ShowNotice(const std::wstring& text) override { tray_.ShowNotice(text); }
     Keyboard& TheKeyboard() override { return ProgramKeyboard(); }
-    void BackUpProfileData(HWND owner, UserDialogs& dialogs) override { BackUpWorkingData(owner, dialogs); }
+    void BackUpProfileData(HWND owner, UserDialogs& dialogs) override { BackUpWorkingData(owner, dialogs, TheBackupExtras()); }
+    [[nodiscard]] BackupExtras* TheBackupExtras() override;
+    void BackupExtrasRestored() override;
 
     // AutoProfilesHost (main_window_auto_win.cpp)
     [[nodiscard]] int KeyboardProfileNow() override;
@@ -186,6 +189,7 @@ private:
     CPngButton& Adopt(UINT id);
     KeyboardPicture picture_;
     MainWindowParts parts_;
+    std::unique_ptr<LightingBackupExtras> backupExtras_;  // made once the user folder is known
     std::unique_ptr<AutoProfiles> autoProfiles_;
 };
 

@@ -18,6 +18,8 @@
 #include "device/firmware_check_win.h"
 #include "keys/assignment_store.h"
 #include "profiles/keyboard_write_gate.h"
+#include "core/program_paths.h"
+#include "profiles/settings_store.h"
 #include "profiles/profile_transfer.h"
 #include "profiles/profile_window_win.h"
 #include "ui/device_link_win.h"
@@ -77,6 +79,21 @@ void CKelvaneDlg::FollowCurrentProfile() {
         ReloadLighting();
     }
     RefreshKeyMarks();
+}
+
+BackupExtras* CKelvaneDlg::TheBackupExtras() {
+    if (!backupExtras_)
+        backupExtras_ = std::make_unique<LightingBackupExtras>(ProgramKeyboard(), PlatformSettingsStore(),
+                                                               std::filesystem::path(GetUserPaths().folder));
+    return backupExtras_.get();
+}
+
+// A full backup was restored: the lighting, its colour set and the profile's name are shown as the files and
+// the keyboard now hold them.
+void CKelvaneDlg::BackupExtrasRestored() {
+    FollowCurrentProfile();
+    ProfileReasonChanged();
+    ShowProfileCaption(m_hWnd, ProgramKeyboard());
 }
 
 // A keyboard was attached: read its key tables and macros into the working file and load that. When the

@@ -9,6 +9,7 @@
 #include "core/command_line.h"
 #include "ui/instance_protocol.h"
 #include "core/program_paths.h"
+#include "profiles/settings_store.h"
 #include "profiles/user_folder_seed.h"
 #include "profiles/profile_file.h"
 
@@ -102,6 +103,39 @@ TEST_F(UserFolderSeed, FirstRunCopiesTemplateThreeTimes) {
     std::filesystem::remove(root_ / "local" / "Halvorn" / "UserDengColor_1.userd");
     EXPECT_EQ(SeedUserFolder(user_, program_), SeedResult::AlreadyThere);
     EXPECT_FALSE(std::filesystem::exists(root_ / "local" / "Halvorn" / "UserDengColor_1.userd"));
+}
+
+// A new user's colour sets are named in the language of the first start; a later start with another language
+// changes no file, and a name the language lacks keeps the template's.
+TEST_F(UserFolderSeed, FirstRunNamesTheColourSetsInTheStartLanguage) {
+    // UTF-16LE with its byte order mark, as the template ships: the names of every language fit in it.
+    std::string templ = "\xFF\xFE";
+    for (char c : std::string("[MODENAME]\r\n0=Red\r\n1=Orange\r\n9=Ocean\r\n[Mode0]\r\n0=255,0,0,1\r\n")) templ += {c, '\0'};
+    std::ofstream(root_ / "prog" / "Skins" / "UserDengColor_3.userd", std::ios::binary) << templ;
+    ColourSetNames french;
+    french[0] = u"Rouge";
+    french[1] = u"Orange";
+    french[2] = u"Jaune 黄";
+    EXPECT_EQ(SeedUserFolder(user_, program_, french), SeedResult::Seeded);
+    const std::filesystem::path folder = root_ / "local" / "Halvorn";
+    ProfileSettings settings(PlatformSettingsStore(), folder);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(settings.ReadSetName(p, 0), u"Rouge") << p;
+        EXPECT_EQ(settings.ReadSetName(p, 2), u"Jaune 黄") << p;
+        EXPECT_EQ(settings.ReadSetName(p, 9), u"Ocean") << p;
+        EXPECT_EQ(settings.ReadKeyColor(p, 0, 0), (KeyColor{MakeColor(255, 0, 0), 1})) << p;
+    }
+    const std::string before = Read(folder / "UserDengColor_1.userd");
+    ColourSetNames english;
+    english[0] = u"Red";
+    EXPECT_EQ(SeedUserFolder(user_, program_, english), SeedResult::AlreadyThere);
+    EXPECT_EQ(Read(folder / "UserDengColor_1.userd"), before);
+
+    // Names that are the template's own leave a new user's copies as the template's bytes.
+    std::filesystem::remove_all(folder);
+    english[1] = u"Orange";
+    EXPECT_EQ(SeedUserFolder(user_, program_, english), SeedResult::Seeded);
+    EXPECT_EQ(Read(folder / "UserDengColor_2.userd"), templ);
 }
 
 TEST_F(UserFolderSeed, ExistingEmptyFolderGetsNothing) {

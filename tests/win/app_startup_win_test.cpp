@@ -241,6 +241,23 @@ TEST(AppStartUp, FirstRunSeedsTheUserFolderAndTheAttachReadsTheKeyboard) {
     EXPECT_GE(working.nFileSizeLow, 32832u);
 }
 
+// A first start in French names a new user's ten colour sets in French, in each profile's settings file.
+TEST(AppStartUp, AFirstStartNamesTheColourSetsInItsLanguage) {
+    ChosenLanguage french(0x040C);
+    AppSession s("seed-fr");
+    s.Launch(L"/Start");
+    ASSERT_TRUE(WaitFor([&] { return s.TrayPicture() == kv::kIconAttached; }));
+    const wchar_t* expected[] = {L"Rouge", L"Orange", L"Jaune", L"Vert", L"Cyan", L"Bleu", L"Violet", L"Blanc", L"Arc-en-ciel", L"Océan"};
+    for (int n = 0; n < 3; ++n) {
+        const std::wstring f = s.UserFolderRoot() + L"\\Halvorn\\UserDengColor_" + std::to_wstring(n) + L".userd";
+        for (int set = 0; set < 10; ++set) {
+            wchar_t name[64] = {};
+            GetPrivateProfileStringW(L"MODENAME", std::to_wstring(set).c_str(), L"", name, 64, f.c_str());
+            EXPECT_EQ(std::wstring(name), expected[set]) << n << " " << set;
+        }
+    }
+}
+
 // NotifyInstance against windows of this very process: only the window tagged "MAIN" gets the message.
 std::atomic<int> g_openSeen{0}, g_killSeen{0}, g_untaggedSeen{0};
 

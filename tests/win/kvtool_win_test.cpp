@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,37 @@ TEST_F(KvtoolOnWindows, InfoAndKeyTableFromTheVirtualKeyboard) {
     run = Run(L"keytable 2");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 24) << run.output;
+}
+
+// A full backup on Windows: the settings files of the user folder are read and written through the system's
+// own INI functions, and a restore brings back the names that were changed after the backup.
+TEST_F(KvtoolOnWindows, AFullBackupRestoresTheNamesOfTheSettingsFiles) {
+    const fs::path user = dir_ / L"user";
+    fs::create_directories(user);
+    std::vector<std::wstring> files;
+    for (int p = 0; p < 3; ++p) {
+        files.push_back((user / (L"UserDengColor_" + std::to_wstring(p) + L".userd")).wstring());
+        fs::copy_file(ExecutableFolder() / L"Skins" / L"UserDengColor_3.userd", files.back());
+    }
+    ASSERT_TRUE(WritePrivateProfileStringW(L"PROFILE", L"Name", L"Jeux", files[1].c_str()));
+    SetEnvironmentVariableW(L"KELVANE_USER_FOLDER", user.c_str());
+    ToolRun run = Run(L"backup full.json");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    std::ifstream in(dir_ / L"full.json", std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"name\": \"Jeux\""), std::string::npos);
+
+    ASSERT_TRUE(WritePrivateProfileStringW(L"PROFILE", L"Name", L"Autre", files[1].c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"MODENAME", L"0", L"Changed", files[2].c_str()));
+    run = Run(L"restore full.json");
+    SetEnvironmentVariableW(L"KELVANE_USER_FOLDER", nullptr);
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("the lighting records and per-key colours of 3 profiles written"), std::string::npos) << run.output;
+    wchar_t value[64] = {};
+    GetPrivateProfileStringW(L"PROFILE", L"Name", L"", value, 64, files[1].c_str());
+    EXPECT_EQ(std::wstring(value), L"Jeux");
+    GetPrivateProfileStringW(L"MODENAME", L"0", L"", value, 64, files[2].c_str());
+    EXPECT_EQ(std::wstring(value), L"Red");
 }
 
 TEST_F(KvtoolOnWindows, MissingKeyboardIsNamedWithItsResultCode) {

@@ -20,10 +20,21 @@ struct ToolIo {
     std::FILE* err;
 };
 
+// One line of the usage text (and of the manual page made from it), with an example under it.
+struct UsageRow {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    const char* example;
+};
+// "  name  arguments  summary" and "      e.g. example" on the next line.
+void PrintUsageRow(std::FILE* to, const UsageRow& row);
+
 struct ToolCommand {
     const char* name;
     const char* arguments;  // as shown in the usage text
     const char* summary;
+    const char* example;
     // One of the two is set: a command on the keyboard, run after binding; or one on files alone, which
     // needs no HID service library.
     int (*runOnKeyboard)(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) = nullptr;
@@ -34,6 +45,7 @@ struct ToolCommand {
 
 // "kvtool: <what> (result N)" on err; returns kExitFailed.
 int ReportFailure(const ToolIo& io, const char* what, int result);
+// Every command with an example; the lighting commands one by one.
 void PrintUsage(std::FILE* to);
 
 // The whole program: arguments, binding, dispatch.

@@ -11,5 +11,7 @@
 namespace kv::tool {
 
 int RunLighting(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard);
+// Each lighting command with its arguments, what it does and an example, for the usage text.
+[[nodiscard]] const std::vector<UsageRow>& LightingUsageRows();
 
 }  // namespace kv::tool

@@ -4,13 +4,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "device/checked_data_link.h"
 #include "device/commands.h"
 #include "device/result_text.h"
 #include "keys/assignment_action_code.h"
+#include "kvtool_user_folder.h"
+#include "lighting/full_backup.h"
+#include "lighting/lighting_backup_io.h"
 #include "macros/profile_write.h"
+#include "profiles/profile_exchange.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_json.h"
 #include "profiles/profile_read_keyboard.h"
+#include "profiles/settings_store.h"
 
 namespace kv::tool {
 
@@ -104,38 +110,63 @@ int RunBuild(const std::vector<std::string>& args, const ToolIo& io) {
 
 int RunBackup(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (!OneFile(args, io, "backup")) return kExitUsage;
+    const bool full = ProfileFileKindOf(args[0]) == ProfileFileKind::Json;
+    const std::filesystem::path folder = full ? ToolUserFolder() : std::filesystem::path();
+    if (full && folder.empty()) {
+        std::fprintf(io.err, "kvtool: no user folder for the colour sets and names; set KELVANE_USER_FOLDER\n");
+        return kExitUsage;
+    }
     const KeyTableBlock defaults = KeyboardDefaults(keyboard, io);
     ProfileContent content;
     const int r = ReadKeyboardIntoContent(keyboard, defaults, kMacroNamePrefix, content);
     if (r != kResultSuccess) return ReportFailure(io, "reading the keyboard failed", r);
-    if (!WriteFileReplacing(args[0], SerializeProfile(content))) {
+    LightingBackup lighting{};
+    if (full) {
+        const int l = TakeLightingBackup(keyboard, PlatformSettingsStore(), folder, lighting);
+        if (l != kResultSuccess) return ReportFailure(io, "reading the lighting records failed", l);
+    }
+    bool written;
+    if (full) {
+        const std::string text = FullBackupJsonText(content, lighting) + "\n";
+        written = WriteFileReplacing(args[0], std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    } else {
+        written = WriteFileReplacing(args[0], SerializeProfile(content));
+    }
+    if (!written) {
         std::fprintf(io.err, "kvtool: %s: the file cannot be written\n", args[0].c_str());
         return kExitFailed;
     }
     std::fprintf(io.out, "%zu macros and the key tables of 3 profiles written to %s\n", content.macros.size(), args[0].c_str());
+    if (full)
+        std::fprintf(io.out, "the lighting, per-key colours, colour sets and names of 3 profiles (from %s) written too\n",
+                     folder.string().c_str());
     return kExitOk;
 }
 
 int RunRestore(const std::vector<std::string>& args, const ToolIo& io, Keyboard& keyboard) {
     if (!OneFile(args, io, "restore")) return kExitUsage;
-    const ValidateResult v = ValidateProfileFile(args[0]);
+    // The whole file is checked, its lighting part too, before anything reaches the keyboard.
+    FullBackup backup;
+    const ValidateResult v = ReadFullBackup(args[0], backup);
     if (v.code != kValidateOk) {
         std::fprintf(io.err, "kvtool: %s: %s\n", args[0].c_str(), v.reason.c_str());
         return kExitFailed;
     }
-    ProfileData data;
-    std::string why;
-    if (LoadProfileFile(args[0], data, &why) != LoadResult::Loaded) {
-        std::fprintf(io.err, "kvtool: %s: %s\n", args[0].c_str(), why.c_str());
-        return kExitFailed;
+    const std::filesystem::path folder = backup.lighting ? ToolUserFolder() : std::filesystem::path();
+    if (backup.lighting && folder.empty()) {
+        std::fprintf(io.err, "kvtool: no user folder for the colour sets and names; set KELVANE_USER_FOLDER\n");
+        return kExitUsage;
     }
+    ProfileData data;
+    data.content = std::move(backup.content);
     uint8_t info[kInfoSize] = {};
     const int r = keyboard.ReadInfo(info);
     if (r != kResultSuccess) return ReportFailure(io, "reading the information block failed", r);
     const std::size_t capacity = info[kInfoCapacityOffset] * std::size_t{128};
     const KeyTableBlock defaults = KeyboardDefaults(keyboard, io);
     ProfileDataSnapshot snapshot;
-    const ProfileWriteOutcome out = CreateSnapshotAndWrite(data, snapshot, keyboard, capacity, defaults, std::nullopt);
+    CheckedDataLink checked(keyboard);
+    const ProfileWriteOutcome out = CreateSnapshotAndWrite(data, snapshot, checked, capacity, defaults, std::nullopt);
     if (!out.written) {
         if (out.messageKey != nullptr && std::strcmp(out.messageKey, kMessageMacroTooLong) == 0) {
             std::fprintf(io.err, "kvtool: %s: the macros do not fit the keyboard's %zu-byte macro area even without their names; nothing was written\n",
@@ -148,8 +179,20 @@ int RunRestore(const std::vector<std::string>& args, const ToolIo& io, Keyboard&
     if (out.messageKey != nullptr && std::strcmp(out.messageKey, kMessageProfileSpaceTight) == 0)
         std::fprintf(io.err, "kvtool: %s: the macro names did not fit the keyboard's %zu-byte macro area and were left out\n",
                      kMessageProfileSpaceTight, capacity);
-    if (out.result != kResultSuccess) return ReportFailure(io, "writing the key tables failed", out.result);
-    std::fprintf(io.out, "%zu-byte macro area and the key tables of 3 profiles written\n", out.areaLength);
+    if (!checked.AllSucceeded()) return ReportFailure(io, "writing the key tables and macros failed", checked.FirstFailure());
+    std::fprintf(io.out, "%zu-byte macro area (%zu macros) and the key tables of 3 profiles written\n", out.areaLength,
+                 data.content.macros.size());
+    if (!backup.lighting) return kExitOk;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!RestoreSettingsBackup(PlatformSettingsStore(), folder, *backup.lighting)) {
+        std::fprintf(io.err, "kvtool: %s: the colour sets and names could not be written\n", folder.string().c_str());
+        return kExitFailed;
+    }
+    std::fprintf(io.out, "the colour sets and names of 3 profiles written to %s\n", folder.string().c_str());
+    const int lit = RestoreLightingToKeyboard(keyboard, *backup.lighting);
+    if (lit != kResultSuccess) return ReportFailure(io, "writing the lighting and per-key colours failed", lit);
+    std::fprintf(io.out, "the lighting records and per-key colours of 3 profiles written\n");
     return kExitOk;
 }
 

@@ -5,11 +5,15 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "device/commands.h"
 #include "keys/assignment_key_table.h"
 #include "keys/assignment_store.h"
 #include "keys/key_catalogue.h"
+#include "lighting/key_colour_map.h"
+#include "lighting/lighting_backup_extras.h"
+#include "lighting/lighting_backup_io.h"
 #include "macros/macro_area.h"
 #include "data/profile_data.h"
 #include "profile_test_host_win.h"
@@ -18,7 +22,10 @@
 #include "profiles/profile_file.h"
 #include "data/profile_file_format.h"
 #include "profiles/profile_flows_win.h"
+#include "profiles/profile_json.h"
 #include "profiles/profile_names.h"
+#include "profiles/profile_settings.h"
+#include "profiles/settings_store.h"
 #include "profiles/profile_window_win.h"
 #include "ui/device_link_win.h"
 
@@ -309,6 +316,133 @@ TEST_F(ProfileFlowsVk, FileDialogsOpenInTheFolderUsedLastOrInDocuments) {
     ASSERT_EQ(dialogs_.requests.size(), 1u);
     EXPECT_EQ(dialogs_.requests[0].folder, std::wstring(documents)) << "the folder kept is gone";
     (void)WriteProfileString(kFileFolderSection, kFileFolderEntry, L"");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A JSON export is a full backup: after the lighting, the per-key colours and the settings files changed,
+// importing it brings them back and says so; a profile data file and an older JSON file carry none of it.
+class FullBackupFlowsVk : public ProfileFlowsVk {
+protected:
+    void SetUp() override {
+        ProfileFlowsVk::SetUp();
+        user_ = Scratch("full-backup-user");
+        std::filesystem::remove_all(user_);
+        std::filesystem::create_directories(user_);
+        for (int p = 0; p < 3; ++p) {
+            ProfileSettings settings(PlatformSettingsStore(), user_);
+            settings.WriteSelectedSet(p, p + 1);
+            settings.WriteSetName(p, p + 1, u"Set " + std::u16string(1, static_cast<char16_t>(u'1' + p)));
+            for (int led : {0, 22, 110}) settings.WriteKeyColor(p, p + 1, led, KeyColor{MakeColor(10 * p, 20, 30), 0});
+        }
+        ASSERT_TRUE(WriteProfileName(PlatformSettingsStore(), user_, 1, u"Jeux"));
+        extras_ = std::make_unique<LightingBackupExtras>(ProgramKeyboard(), PlatformSettingsStore(), user_);
+        host_.extras = extras_.get();
+    }
+    void TearDown() override { host_.extras = nullptr; }
+    // The lighting records and colour pages the keyboard then holds what the settings files say.
+    void ShowSettingsOnTheKeyboard() {
+        LightingBackup lighting = ReadSettingsBackup(PlatformSettingsStore(), user_);
+        ASSERT_EQ(ReadLightingRecords(ProgramKeyboard(), lighting), kResultSuccess);
+        ASSERT_EQ(RestoreLightingToKeyboard(ProgramKeyboard(), lighting), kResultSuccess);
+    }
+    void ChangeEverything() {
+        const uint8_t record[kLightingBytes] = {7, 1, 1, 0, 0, 9, 9, 9};
+        for (int p = 0; p < 3; ++p) {
+            ASSERT_EQ(ProgramKeyboard().WriteLighting(record, static_cast<int>(kLightingBytes), p * static_cast<int>(kLightingBytes)),
+                      kResultSuccess);
+            ColourPage page{};
+            page.fill(MakeColor(1, 1, 1));
+            ASSERT_EQ(SendColourPage(ProgramKeyboard(), page, p), kResultSuccess);
+            ProfileSettings settings(PlatformSettingsStore(), user_);
+            settings.WriteSelectedSet(p, 9);
+            settings.WriteSetName(p, 0, u"Changed");
+            settings.WriteKeyColor(p, p + 1, 22, KeyColor{MakeColor(1, 2, 3), 1});
+        }
+        ASSERT_TRUE(WriteProfileName(PlatformSettingsStore(), user_, 1, u"Autre"));
+        {
+            std::lock_guard<std::mutex> hold(TheProfileData().lock);
+            TheProfileData().content = ProfileContent{};
+        }
+    }
+
+    std::filesystem::path user_;
+    std::unique_ptr<LightingBackupExtras> extras_;
+};
+
+TEST_F(FullBackupFlowsVk, ExportThenImportRestoresLightingColoursAndSettings) {
+    Edit();
+    ShowSettingsOnTheKeyboard();
+    const ProfileContent edited = Working();
+    const LightingBackup settingsBefore = ReadSettingsBackup(PlatformSettingsStore(), user_);
+    const std::vector<uint8_t> lightingBefore = Memory("lighting"), coloursBefore = Memory("colors");
+    const std::wstring path = Scratch("full.json").wstring();
+    dialogs_.files = {FileChoice{path, 0}};
+    flows_.Export();
+    ASSERT_TRUE(dialogs_.told.empty());
+
+    ChangeEverything();
+    ASSERT_NE(Memory("lighting"), lightingBefore);
+    ASSERT_FALSE(ReadSettingsBackup(PlatformSettingsStore(), user_) == settingsBefore);
+    dialogs_.files = {FileChoice{path, 0}};
+    flows_.Import();
+    EXPECT_EQ(dialogs_.told, std::vector<std::wstring>{Text("PROFILE_IMPORT_FULL_DONE")});
+    EXPECT_EQ(host_.extrasRestored, 1);
+    EXPECT_EQ(SerializeProfile(Working()), SerializeProfile(edited));
+    EXPECT_EQ(Memory("lighting"), lightingBefore);
+    EXPECT_EQ(Memory("colors"), coloursBefore);
+    EXPECT_TRUE(ReadSettingsBackup(PlatformSettingsStore(), user_) == settingsBefore);
+    EXPECT_EQ(ProfileName(PlatformSettingsStore(), user_, 1, u""), u"Jeux");
+
+    // The firmware dialog's backup is the same full backup.
+    const std::wstring backup = Scratch("firmware-backup.json").wstring();
+    dialogs_.files = {FileChoice{backup, 0}};
+    dialogs_.told.clear();
+    host_.BackUpProfileData(host_.Window(), dialogs_);
+    EXPECT_EQ(kvtest::FileBytes(backup), kvtest::FileBytes(path));
+}
+
+TEST_F(FullBackupFlowsVk, AnOlderJsonFileImportsTheProfileDataAlone) {
+    Edit();
+    const ProfileContent edited = Working();
+    const std::filesystem::path path = Scratch("older.json");
+    ASSERT_TRUE(WriteFileReplacing(path, [&] {
+        const std::string text = ProfileJsonText(edited);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }()));
+    ChangeEverything();
+    const LightingBackup settingsBefore = ReadSettingsBackup(PlatformSettingsStore(), user_);
+    const std::vector<uint8_t> lightingBefore = Memory("lighting");
+    dialogs_.files = {FileChoice{path.wstring(), 0}};
+    flows_.Import();
+    EXPECT_TRUE(dialogs_.told.empty());
+    EXPECT_EQ(host_.extrasRestored, 0);
+    EXPECT_EQ(SerializeProfile(Working()), SerializeProfile(edited));
+    EXPECT_EQ(Memory("lighting"), lightingBefore);
+    EXPECT_TRUE(ReadSettingsBackup(PlatformSettingsStore(), user_) == settingsBefore);
+}
+
+TEST_F(FullBackupFlowsVk, ADamagedLightingPartRefusesTheWholeFileBeforeAnythingIsSent) {
+    Edit();
+    const std::wstring path = Scratch("damaged.json").wstring();
+    dialogs_.files = {FileChoice{path, 0}};
+    flows_.Export();
+    ASSERT_TRUE(dialogs_.told.empty());
+    nlohmann::json json = nlohmann::json::parse(kvtest::FileBytes(path));
+    json["onBoardProfiles"][2]["keyColours"][5] = "#GGGGGG";
+    const std::string text = json.dump();
+    ASSERT_TRUE(WriteFileReplacing(path, std::vector<uint8_t>(text.begin(), text.end())));
+    const ProfileContent before = Working();
+    ASSERT_TRUE(Keyboard().ClearLog());
+    dialogs_.files = {FileChoice{path, 0}};
+    flows_.Import();
+    EXPECT_EQ(dialogs_.told, (std::vector<std::wstring>{TextWith("PROFILE_FORMAT_ERROR", path), Text("MAIN_PROMPT_INPORT")}));
+    EXPECT_EQ(Working(), before);
+    EXPECT_TRUE(kvtest::VendorCommands().empty());
 }
 
 }  // namespace

@@ -61,9 +61,13 @@ public:
     std::size_t KnownMacroCapacity() const override { return 0; }  // no attach was handled
     void ShowNotice(const std::wstring& text) override { notices.push_back(text); }
     kv::Keyboard& TheKeyboard() override { return kv::ProgramKeyboard(); }
-    void BackUpProfileData(HWND owner, kv::UserDialogs& dialogs) override { kv::BackUpWorkingData(owner, dialogs); }
+    void BackUpProfileData(HWND owner, kv::UserDialogs& dialogs) override { kv::BackUpWorkingData(owner, dialogs, extras); }
+    kv::BackupExtras* TheBackupExtras() override { return extras; }
+    void BackupExtrasRestored() override { ++extrasRestored; }
 
     kv::ProfileFlowsPart* flows = nullptr;  // SelectProfile's switch
+    kv::BackupExtras* extras = nullptr;     // a full backup's part beside the profile data, when a test gives one
+    int extrasRestored = 0;
     int keyMarkRefreshes = 0;
     int applies = 0;
     int keyboardWorks = 0;
