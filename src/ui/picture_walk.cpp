@@ -22,7 +22,8 @@ int NextInWalk(const std::vector<WalkItem>& items, int from, WalkStep step) {
     const WalkItem& f = *at;
 
     if (step == WalkStep::kRowStart || step == WalkStep::kRowEnd) {
-        const int middle = MidY(f);
+        // The row through the item's middle; for a tall key (the keypad's + and Enter) the row of its top.
+        const int middle = 2 * f.top + std::min(f.bottom - f.top, f.right - f.left);
         const WalkItem* best = &f;
         for (const WalkItem& i : items) {
             if (2 * i.top > middle || 2 * i.bottom <= middle) continue;

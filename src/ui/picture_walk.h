@@ -20,7 +20,8 @@ enum class WalkStep { kLeft, kRight, kUp, kDown, kRowStart, kRowEnd };
 //    the nearest above or below that shares some of its width, the one whose middle is closest to the
 //    item's middle when several are as near. With no such item, the nearest one whose middle lies that way
 //    (a key with nothing straight below it still leads somewhere).
-//  - RowStart/RowEnd (Home/End): the leftmost or rightmost item whose height spans the item's middle.
+//  - RowStart/RowEnd (Home/End): the leftmost or rightmost item whose height spans the item's middle (a
+//    key taller than wide: the middle of its top square, the row it starts in).
 [[nodiscard]] int NextInWalk(const std::vector<WalkItem>& items, int from, WalkStep step);
 
 }  // namespace kv

@@ -50,6 +50,7 @@ TEST(PictureWalk, StepsOnASmallBoard) {
         {13, WalkStep::kRowEnd, 30},    // End: the tall key ends the row
         {22, WalkStep::kRowStart, 21},
         {40, WalkStep::kRowEnd, 40},    // alone in its row
+        {30, WalkStep::kRowStart, 11},  // a tall key's row is the one it starts in
         {99, WalkStep::kRight, 0},      // not on the board
     };
     const std::vector<WalkItem> board = SmallBoard();
