@@ -153,15 +153,16 @@ void CPngButton::SetCaptionMargins(int left, int right, int top, int bottom) {
     Redraw();
 }
 
-void CPngButton::SetFocusFrame(COLORREF colour) {
+void CPngButton::SetFocusFrame(COLORREF colour, std::function<bool()> inUse) {
     focusFrame_ = true;
     focusColour_ = colour;
+    focusInUse_ = std::move(inUse);
     if (GetFocus() == hwnd_) Redraw();
 }
 
 bool CPngButton::ShowsFocusFrame() const {
     return focusFrame_ && hwnd_ && GetFocus() == hwnd_ &&
-           (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+           (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0 && (!focusInUse_ || focusInUse_());
 }
 
 void CPngButton::Redraw() {

@@ -60,8 +60,9 @@ public:
     void SetTooltipOnDemand(const wchar_t* text);
     void SetPaintCallback(PaintCallback callback) { paintCallback_ = std::move(callback); }
     // A frame of that colour while the button has the focus and the window shows focus cues (the system
-    // hides them until the keyboard is used: WM_UPDATEUISTATE, UISF_HIDEFOCUS).
-    void SetFocusFrame(COLORREF colour);
+    // hides them until the keyboard is used: WM_UPDATEUISTATE, UISF_HIDEFOCUS), and while inUse says so
+    // (the owner's own word that the keyboard is in use, for systems that keep no such state).
+    void SetFocusFrame(COLORREF colour, std::function<bool()> inUse);
 
     int OriginX() const { return originX_; }
     int OriginY() const { return originY_; }
@@ -123,4 +124,5 @@ private:
     COLORREF frameColour_ = 0;
     bool focusFrame_ = false;
     COLORREF focusColour_ = 0;
+    std::function<bool()> focusInUse_;
 };

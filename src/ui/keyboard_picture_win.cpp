@@ -229,7 +229,7 @@ void KeyboardPicture::EnableKeyboardUse(COLORREF focusColour) {
         HWND button = b.GetSafeHwnd();
         if (button == nullptr) return;
         SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
-        b.SetFocusFrame(focusColour);
+        b.SetFocusFrame(focusColour, [this] { return keyboardInUse_; });
         (void)SetWindowSubclass(button, WalkSubclass, kWalkSubclassId, reinterpret_cast<DWORD_PTR>(this));
         (void)kv::skin::SetAccessibleFacts(button, [this, id, &b] {
             kv::skin::AccessibleFacts facts;
@@ -280,6 +280,7 @@ bool KeyboardPicture::OnWalkKey(HWND button, WPARAM key) {
         items.push_back({static_cast<int>(id), r.left, r.top, r.right, r.bottom});
     });
     // The system shows focus cues from now on: the keyboard is in use.
+    keyboardInUse_ = true;
     SendMessageW(GetAncestor(button, GA_ROOT), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     const int next = NextInWalk(items, GetDlgCtrlID(button), step);
     if (next != 0 && next != GetDlgCtrlID(button))
@@ -298,8 +299,17 @@ LRESULT CALLBACK KeyboardPicture::WalkSubclass(HWND button, UINT message, WPARAM
             if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
             return code;
         }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+            if (self->keyboardInUse_) {
+                self->keyboardInUse_ = false;
+                InvalidateRect(button, nullptr, FALSE);
+            }
+            break;
         case WM_KEYDOWN:
             if (wParam == VK_RETURN || wParam == VK_SPACE) {
+                self->keyboardInUse_ = true;
                 if ((lParam & (1 << 30)) == 0)  // not held down: one click per press
                     PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                                  reinterpret_cast<LPARAM>(button));
@@ -311,7 +321,10 @@ LRESULT CALLBACK KeyboardPicture::WalkSubclass(HWND button, UINT message, WPARAM
         case WM_CHAR:
             if (wParam == VK_SPACE || wParam == VK_RETURN || wParam == L' ' || wParam == L'\r') return 0;
             break;
-        case WM_SETFOCUS: self->MakeCurrent(button); break;
+        case WM_SETFOCUS:
+            self->MakeCurrent(button);
+            if (GetKeyState(VK_TAB) < 0) self->keyboardInUse_ = true;  // tabbed into the picture
+            break;
         case WM_NCDESTROY:
             if (self->current_ == button) self->current_ = nullptr;
             RemoveWindowSubclass(button, WalkSubclass, kWalkSubclassId);

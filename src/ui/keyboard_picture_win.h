@@ -91,6 +91,9 @@ private:
     int bank_ = 0;
     UINT selected_ = 0;  // the key whose dialog is open
     HWND current_ = nullptr;  // the walk's tab stop
+    // The picture was last used from the keyboard (a key of the walk, or Tab into it); a mouse press on it
+    // ends that. Wine keeps no focus-cue state of its own: without this a clicked key would show a frame.
+    bool keyboardInUse_ = false;
 };
 
 }  // namespace kv
