@@ -88,6 +88,14 @@ void KeyboardPicture::ForEach(const std::function<void(UINT id, CPngButton&)>& f
     if (fn_) f(static_cast<UINT>(kFnButtonControl), *fn_);
 }
 
+void KeyboardPicture::ForEachInWalk(const std::function<void(UINT id, CPngButton&)>& f) {
+    ForEach(f);
+    for (CPngButton* b : others_)
+        if (b->GetSafeHwnd() != nullptr) f(static_cast<UINT>(GetDlgCtrlID(b->GetSafeHwnd())), *b);
+}
+
+void KeyboardPicture::AddToWalk(CPngButton& button) { others_.push_back(&button); }
+
 void KeyboardPicture::SetSelectedLook(UINT controlId) {
     if (CPngButton* b = Button(controlId)) {
         b->SetImages(SelectedLooks(), false);
@@ -225,7 +233,7 @@ std::wstring KeyboardPicture::AssignmentOf(UINT controlId) const {
 }
 
 void KeyboardPicture::EnableKeyboardUse(COLORREF focusColour) {
-    ForEach([this, focusColour](UINT id, CPngButton& b) {
+    ForEachInWalk([this, focusColour](UINT id, CPngButton& b) {
         HWND button = b.GetSafeHwnd();
         if (button == nullptr) return;
         SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
@@ -245,6 +253,8 @@ void KeyboardPicture::EnableKeyboardUse(COLORREF focusColour) {
 
 bool KeyboardPicture::IsWalkButton(HWND window) const {
     if (window == nullptr || GetParent(window) != window_) return false;
+    for (const CPngButton* b : others_)
+        if (b->GetSafeHwnd() == window) return true;
     return IsPictureControl(static_cast<UINT>(GetDlgCtrlID(window)));
 }
 
@@ -271,7 +281,7 @@ bool KeyboardPicture::OnWalkKey(HWND button, WPARAM key) {
     }
     // The buttons that can be used now, where they are now (the density and the Flip setting change them).
     std::vector<WalkItem> items;
-    ForEach([&items](UINT id, CPngButton& b) {
+    ForEachInWalk([&items](UINT id, CPngButton& b) {
         HWND w = b.GetSafeHwnd();
         if (w == nullptr || !IsWindowVisible(w) || !IsWindowEnabled(w)) return;
         RECT r{};

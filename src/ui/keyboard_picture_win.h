@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "keys/key_catalogue.h"
 #include "skin/ini_file_win.h"
@@ -67,6 +68,9 @@ public:
     // for screen readers by its key ("A", "G3", "Fn"), described by its assignment and states whether it
     // carries one (checked) and whether its key dialog is open (selected).
     void EnableKeyboardUse(COLORREF focusColour);
+    // Another image button on the picture that the walk takes in (the Flip switches), before
+    // EnableKeyboardUse; it keeps its own name, the window text.
+    void AddToWalk(CPngButton& button);
     // The button that the key walk starts from when the picture is first reached.
     [[nodiscard]] static int FirstWalkControl();
     // Whether the window is one of the picture's buttons (Enter there clicks the key).
@@ -79,6 +83,7 @@ private:
     [[nodiscard]] std::wstring NameOf(UINT controlId) const;
     [[nodiscard]] std::wstring AssignmentOf(UINT controlId) const;
     void ForEach(const std::function<void(UINT id, CPngButton&)>& f);
+    void ForEachInWalk(const std::function<void(UINT id, CPngButton&)>& f);
     [[nodiscard]] SkinLooks StandardLooks() const;
     [[nodiscard]] SkinLooks SelectedLooks() const;
 
@@ -87,6 +92,7 @@ private:
     std::array<std::unique_ptr<CPngButton>, kPictureKeyCount> keys_;
     std::array<std::unique_ptr<CPngButton>, kGButtonCount> gKeys_;
     std::unique_ptr<CPngButton> fn_;
+    std::vector<CPngButton*> others_;  // the window's buttons that the walk takes in
     int profile_ = -1;  // of the last RefreshMarks: what the descriptions tell
     int bank_ = 0;
     UINT selected_ = 0;  // the key whose dialog is open

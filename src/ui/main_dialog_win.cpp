@@ -130,6 +130,8 @@ BOOL CKelvaneDlg::OnInitDialog() {
     picture_.Create(m_hWnd, {&surfaces_[N], &surfaces_[H], &surfaces_[P], &surfaces_[D]});
     picture_.LayOut(Layout());
     PlaceButtons();
+    for (UINT flip : {IDC_FLIP_1, IDC_FLIP_2})
+        if (CPngButton* b = ButtonOf(flip)) picture_.AddToWalk(*b);
     picture_.EnableKeyboardUse(kv::widgets::kSkinPalette.accent);
 
     SetUserPaths(ComputeUserPaths(LocalAppDataFolder()));

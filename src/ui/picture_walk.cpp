@@ -34,45 +34,56 @@ int NextInWalk(const std::vector<WalkItem>& items, int from, WalkStep step) {
 
     const bool horizontal = step == WalkStep::kLeft || step == WalkStep::kRight;
     const bool forward = step == WalkStep::kRight || step == WalkStep::kDown;
-    // Along: the axis of the step; across: the other one. Ranked by (distance, offset across, place across):
-    // the last breaks ties the same way whatever order the items come in (the upper or the left one).
-    using Rank = std::tuple<long, long, int>;
-    const Rank kNone{std::numeric_limits<long>::max(), 0, 0};
-    Rank bestInLine = kNone, bestAny = kNone;
-    const WalkItem* inLine = nullptr;
-    const WalkItem* any = nullptr;
+    struct Candidate {
+        const WalkItem* item;
+        long gap;          // between the facing edges along the step (negative where pictures overlap)
+        bool inLine;       // shares some of the item's height (a horizontal step) or width (a vertical one)
+        long acrossDelta;  // how far the middles lie apart across the step
+        int acrossPlace;   // the upper or left one first when all else is equal
+    };
+    std::vector<Candidate> candidates;
     for (const WalkItem& i : items) {
         if (i.id == f.id) continue;
         const int alongDelta = horizontal ? MidX(i) - MidX(f) : MidY(i) - MidY(f);
         if (forward ? alongDelta <= 0 : alongDelta >= 0) continue;
-        const long acrossDelta = std::abs(horizontal ? MidY(i) - MidY(f) : MidX(i) - MidX(f));
-        const int acrossPlace = horizontal ? i.top : i.left;
         const int shared = horizontal ? Overlap(f.top, f.bottom, i.top, i.bottom)
                                       : Overlap(f.left, f.right, i.left, i.right);
-        if (shared > 0) {
-            // The gap between the facing edges (negative where pictures overlap).
-            const long gap = horizontal ? (forward ? i.left - f.right : f.left - i.right)
-                                        : (forward ? i.top - f.bottom : f.top - i.bottom);
-            const Rank rank{gap, acrossDelta, acrossPlace};
-            if (rank < bestInLine) {
-                bestInLine = rank;
-                inLine = &i;
-            }
-        } else {
-            // Beside the item, not beyond it: a tall key's neighbour is not below it.
-            const int farEdge2 = horizontal ? 2 * (forward ? f.right : f.left) : 2 * (forward ? f.bottom : f.top);
-            const int middle2 = horizontal ? MidX(i) : MidY(i);
-            if (forward ? middle2 <= farEdge2 : middle2 >= farEdge2) continue;
-            const Rank rank{std::abs(alongDelta) + 2L * acrossDelta, acrossDelta, acrossPlace};
-            if (rank < bestAny) {
-                bestAny = rank;
-                any = &i;
+        const long gap = horizontal ? (forward ? i.left - f.right : f.left - i.right)
+                                    : (forward ? i.top - f.bottom : f.top - i.bottom);
+        // Off the line, only what lies wholly beyond: a tall key beside the item is not below it.
+        if (shared <= 0 && gap < 0) continue;
+        const long across = std::abs(horizontal ? MidY(i) - MidY(f) : MidX(i) - MidX(f));
+        candidates.push_back({&i, gap, shared > 0, across, horizontal ? i.top : i.left});
+    }
+    if (candidates.empty()) return f.id;
+    using Rank = std::tuple<long, long, long, int>;
+    auto best = [&](auto rankOf) {
+        const Candidate* chosen = nullptr;
+        Rank chosenRank{};
+        for (const Candidate& c : candidates) {
+            const Rank r = rankOf(c);
+            if (chosen == nullptr || r < chosenRank) {
+                chosen = &c;
+                chosenRank = r;
             }
         }
+        return chosen->item->id;
+    };
+    if (horizontal) {
+        // Along the row first, however far (the keypad lies beyond a gap); off the row, the nearest.
+        return best([](const Candidate& c) {
+            return c.inLine ? Rank{0, c.gap, c.acrossDelta, c.acrossPlace}
+                            : Rank{1, std::abs(c.gap) + 2 * c.acrossDelta, c.acrossDelta, c.acrossPlace};
+        });
     }
-    if (inLine != nullptr) return inLine->id;
-    if (any != nullptr) return any->id;
-    return f.id;
+    // Up and down: the next row first (a step never jumps a row), then in it the key straight above or
+    // below, then the nearest across.
+    long nearest = candidates.front().gap;
+    for (const Candidate& c : candidates) nearest = std::min(nearest, c.gap);
+    const long rowDepth = nearest + (f.bottom - f.top) / 2;
+    return best([rowDepth](const Candidate& c) {
+        return Rank{c.gap <= rowDepth ? 0 : 1, c.inLine ? 0 : 1, c.acrossDelta, c.acrossPlace};
+    });
 }
 
 }  // namespace kv

@@ -16,10 +16,11 @@ enum class WalkStep { kLeft, kRight, kUp, kDown, kRowStart, kRowEnd };
 
 // The id of the item the step leads to from the item `from`; `from` itself at an edge (nothing lies that
 // way), 0 when `from` is not among the items.
-//  - Left/Right: the nearest item on that side that shares some of the item's height (its row); Up/Down:
-//    the nearest above or below that shares some of its width, the one whose middle is closest to the
-//    item's middle when several are as near. With no such item, the nearest one whose middle lies that way
-//    (a key with nothing straight below it still leads somewhere).
+//  - Left/Right: the nearest item on that side that shares some of the item's height (its row), however
+//    far; with none, the nearest that lies wholly on that side.
+//  - Up/Down: the next row that way (never jumping one: the rows are the items nearest by their facing
+//    edges), in it the item that shares some of the item's width, the one whose middle is closest to the
+//    item's middle when several do (a key with nothing straight below it still leads to the next row).
 //  - RowStart/RowEnd (Home/End): the leftmost or rightmost item whose height spans the item's middle (a
 //    key taller than wide: the middle of its top square, the row it starts in).
 [[nodiscard]] int NextInWalk(const std::vector<WalkItem>& items, int from, WalkStep step);

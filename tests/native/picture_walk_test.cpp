@@ -14,7 +14,8 @@ namespace {
 
 // A board of three rows, 40 units a key: F1 F2 F3 (F3 half a key to the right) over 1 2 3 4 over a wide
 // Shift, Z, X, a tall key T at the right spanning the lower two rows and a lone key L further right.
-// Z's and X's neighbour T is beside them, not below.
+// Z's and X's neighbour T is beside them, not below. A small switch S (50) sits above the function row,
+// straight over T.
 //   F1 = 1, F2 = 2, F3 = 3; digits 11..14; Shift 21, Z 22, X 23; T 30; L 40
 std::vector<WalkItem> SmallBoard() {
     return {
@@ -23,6 +24,7 @@ std::vector<WalkItem> SmallBoard() {
         {21, 0, 90, 58, 128},   {22, 60, 90, 98, 128},  {23, 100, 90, 138, 128},
         {30, 160, 50, 198, 128},
         {40, 300, 200, 338, 238},
+        {50, 170, -30, 188, -10},  // a small switch above the function row, over T
     };
 }
 
@@ -42,7 +44,10 @@ TEST(PictureWalk, StepsOnASmallBoard) {
         {3, WalkStep::kDown, 13},       // F3 over 3 and 4: the left of two as near
         {12, WalkStep::kDown, 22},      // under 2 lie Shift and Z: Z's middle is nearer
         {21, WalkStep::kUp, 11},        // Shift's middle is nearer 1 than 2
-        {1, WalkStep::kUp, 1},          // top edge
+        {1, WalkStep::kUp, 50},         // the row above, though not straight above
+        {50, WalkStep::kUp, 50},        // top edge
+        {50, WalkStep::kDown, 3},       // the next row first: T lies straight below, but a row further
+        {50, WalkStep::kRight, 40},     // nothing else in its row: the nearest that lies to the right
         {14, WalkStep::kUp, 3},         // nothing straight above 4 but F3
         {30, WalkStep::kDown, 40},      // nothing straight below: the nearest that lies below
         {40, WalkStep::kRight, 40},     // right edge of the board

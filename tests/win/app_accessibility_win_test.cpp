@@ -181,6 +181,16 @@ TEST(AppAccessibility, TheMainWindowsControlsAreNamedInEachLanguage) {
             EXPECT_FALSE(facts.name.empty()) << "control " << id << " has no name";
         }
     }
+    // Bank B: G3's window text becomes "B3", its name stays "G3"; the bank light says which bank plays.
+    PostMessageW(w.main, kv::MSG_LANGUAGE, kv::TAG_LANGUAGE, kv::GetLanguageIndex());
+    ASSERT_TRUE(w.s.Vk().SwitchBank());
+    ASSERT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(w.main, IDC_G3)) == L"B3"; }));
+    ASSERT_TRUE(SettleWindow(w.main));
+    EXPECT_EQ(FactsOfWindow(GetDlgItem(w.main, IDC_G3)).name, L"G3");
+    std::wstring bankB = kv::LookupText("MAIN_BANK_LIGHT_NAME", kv::GetLanguageIndex());
+    ASSERT_NE(bankB.find(L"%s"), std::wstring::npos);
+    bankB.replace(bankB.find(L"%s"), 2, L"B");
+    EXPECT_EQ(FactsOfWindow(GetDlgItem(w.main, IDC_LOCK_AB)).name, bankB);
 }
 
 TEST(AppAccessibility, ThePictureIsOneTabStopWalkedByTheKeysPlaces) {
@@ -247,7 +257,9 @@ TEST(AppAccessibility, ThePictureIsOneTabStopWalkedByTheKeysPlaces) {
     } more[] = {{VK_HOME, IDC_G3},  // the G-key column starts A's row
                 {VK_END, ControlOfKey(VK_ADD)},       {VK_HOME, IDC_G2},  // the keypad's tall + starts in the row above
                 {VK_RIGHT, ControlOfKey(VK_TAB)},     {VK_UP, ControlOfKey(VK_OEM_3)}, {VK_UP, ControlOfKey(VK_ESCAPE)},
-                {VK_RIGHT, ControlOfKey(VK_F1)},      {VK_RIGHT, ControlOfKey(VK_F2)}, {VK_RIGHT, ControlOfKey(VK_F3)},
+                // The Flip switches above the function row are on the walk too.
+                {VK_UP, IDC_FLIP_1},                  {VK_RIGHT, IDC_FLIP_2},          {VK_DOWN, ControlOfKey(VK_F1)},
+                {VK_RIGHT, ControlOfKey(VK_F2)},      {VK_RIGHT, ControlOfKey(VK_F3)},
                 {VK_RIGHT, ControlOfKey(VK_F4)},      {VK_RIGHT, ControlOfKey(VK_F5)}, {VK_DOWN, ControlOfKey('6')},
                 {VK_UP, ControlOfKey(VK_F5)}};
     for (const auto& step : more) ASSERT_TRUE(PressAndLand(w.main, step.key, step.lands)) << FocusedControl(w.main);
