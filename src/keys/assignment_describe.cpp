@@ -46,31 +46,34 @@ AssignmentPrompt DescribeAssignment(int gButton, KeyCode key, const KeySlot& slo
         return p;
     }
     p.assignedLook = true;
-    p.text += texts.Text("KEY_PROMPT_SET");
+    std::wstring what;
     switch (slot.type) {
         case ASSIGN_KEY:
-            p.text += texts.Text("KEY_PROMPT_SINGLE");
-            p.text += NameOf(static_cast<KeyCode>(slot.value), texts);
-            p.text += L")";
+            what += texts.Text("KEY_PROMPT_SINGLE");
+            what += NameOf(static_cast<KeyCode>(slot.value), texts);
+            what += L")";
             break;
         case ASSIGN_MACRO:
-            p.text += texts.Text("KEY_PROMPT_MACRO");
-            p.text += MacroNameOf(data, slot.value);
-            p.text += L")";
+            what += texts.Text("KEY_PROMPT_MACRO");
+            what += MacroNameOf(data, slot.value);
+            what += L")";
             break;
         case ASSIGN_MEDIA:
-            p.text += texts.Text("KEY_PROMPT_MEDIA");
-            if (slot.value < static_cast<uint32_t>(MediaCount)) p.text += NameOf(MediaKeyCode(static_cast<int>(slot.value)), texts);
-            p.text += L")";
+            what += texts.Text("KEY_PROMPT_MEDIA");
+            if (slot.value < static_cast<uint32_t>(MediaCount)) what += NameOf(MediaKeyCode(static_cast<int>(slot.value)), texts);
+            what += L")";
             break;
         case ASSIGN_FUNCTION:
-            p.text += texts.Text("KEY_PROMPT_FUNCTION");
-            if (slot.value < static_cast<uint32_t>(FunctionCount)) p.text += texts.Text(FunctionNameKey(static_cast<int>(slot.value)));
-            p.text += L")";
+            what += texts.Text("KEY_PROMPT_FUNCTION");
+            if (slot.value < static_cast<uint32_t>(FunctionCount)) what += texts.Text(FunctionNameKey(static_cast<int>(slot.value)));
+            what += L")";
             break;
         default:
             break;
     }
+    p.text += texts.Text("KEY_PROMPT_SET");
+    p.text += what;
+    p.assignment = CutToCapacity(std::move(what), kPromptCapacity);
     p.text = CutToCapacity(std::move(p.text), kPromptCapacity);
     return p;
 }

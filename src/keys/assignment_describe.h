@@ -16,6 +16,7 @@ inline constexpr std::size_t kPromptCapacity = 260;  // characters, terminator i
 struct AssignmentPrompt {
     std::wstring text;          // at most 259 characters
     bool assignedLook = false;  // the button shows its assigned look (any type but 0)
+    std::wstring assignment;    // what the key does as the text says it after the name ("Macro (Reload)"); empty by default
 };
 
 // gButton: 0..8 for a G-key button (named "G%d" with gButton + 1), -1 for a picture key named by KeyName.

@@ -153,6 +153,18 @@ void CPngButton::SetCaptionMargins(int left, int right, int top, int bottom) {
     Redraw();
 }
 
+void CPngButton::SetFocusFrame(COLORREF colour, std::function<bool()> inUse) {
+    focusFrame_ = true;
+    focusColour_ = colour;
+    focusInUse_ = std::move(inUse);
+    if (GetFocus() == hwnd_) Redraw();
+}
+
+bool CPngButton::ShowsFocusFrame() const {
+    return focusFrame_ && hwnd_ && GetFocus() == hwnd_ &&
+           (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0 && (!focusInUse_ || focusInUse_());
+}
+
 void CPngButton::Redraw() {
     if (!hwnd_) return;
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -176,6 +188,18 @@ void CPngButton::DrawItem(HDC target, const RECT& rect, bool selected) {
             }
         }
         if (caption_) DrawCaption(dc, rect, look, dpi);
+        if (ShowsFocusFrame()) {
+            const int t = ScaleToDpi(2, dpi);
+            HBRUSH brush = CreateSolidBrush(focusColour_);
+            const RECT edges[4] = {
+                {rect.left, rect.top, rect.right, rect.top + t},
+                {rect.left, rect.bottom - t, rect.right, rect.bottom},
+                {rect.left, rect.top + t, rect.left + t, rect.bottom - t},
+                {rect.right - t, rect.top + t, rect.right, rect.bottom - t},
+            };
+            for (const RECT& e : edges) FillRect(dc, &e, brush);
+            DeleteObject(brush);
+        }
     }
     lastLook_ = look;
     // "Normal" means the picture itself: a look that shares the normal image counts as normal.
@@ -431,6 +455,15 @@ LRESULT CPngButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return DefSubclassProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
         case WM_SIZE:
             UpdateTooltipRect();
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_UPDATEUISTATE:
+            if (focusFrame_) {
+                const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+                Redraw();
+                return result;
+            }
             break;
         default:
             break;

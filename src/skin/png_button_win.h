@@ -59,6 +59,10 @@ public:
     // the mouse first moves over it: a window of a hundred buttons starts without a hundred tooltips.
     void SetTooltipOnDemand(const wchar_t* text);
     void SetPaintCallback(PaintCallback callback) { paintCallback_ = std::move(callback); }
+    // A frame of that colour while the button has the focus and the window shows focus cues (the system
+    // hides them until the keyboard is used: WM_UPDATEUISTATE, UISF_HIDEFOCUS), and while inUse says so
+    // (the owner's own word that the keyboard is in use, for systems that keep no such state).
+    void SetFocusFrame(COLORREF colour, std::function<bool()> inUse);
 
     int OriginX() const { return originX_; }
     int OriginY() const { return originY_; }
@@ -87,6 +91,7 @@ private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void DrawCaption(HDC dc, const RECT& rect, kv::skin::ButtonLook look, int dpi);
     void DrawFrame(HDC dc, const RECT& rect, int dpi);
+    [[nodiscard]] bool ShowsFocusFrame() const;
     void RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam);
     void UpdateTooltipRect();
     void FitTooltipFont();
@@ -117,4 +122,7 @@ private:
     bool tooltipPending_ = false;  // SetTooltipOnDemand stored a text; the control comes with the mouse
     bool frame_ = false;
     COLORREF frameColour_ = 0;
+    bool focusFrame_ = false;
+    COLORREF focusColour_ = 0;
+    std::function<bool()> focusInUse_;
 };

@@ -6,7 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include <commctrl.h>
+#include <oleacc.h>
+
 #include "keys/assignment_describe.h"
+#include "keys/key_name.h"
+#include "skin/accessible_facts_win.h"
+#include "ui/picture_walk.h"
 #include "data/assignment_table.h"
 #include "data/profile_data.h"
 #include "skin/language_text_source.h"
@@ -82,16 +88,34 @@ void KeyboardPicture::ForEach(const std::function<void(UINT id, CPngButton&)>& f
     if (fn_) f(static_cast<UINT>(kFnButtonControl), *fn_);
 }
 
+void KeyboardPicture::ForEachInWalk(const std::function<void(UINT id, CPngButton&)>& f) {
+    ForEach(f);
+    for (CPngButton* b : others_)
+        if (b->GetSafeHwnd() != nullptr) f(static_cast<UINT>(GetDlgCtrlID(b->GetSafeHwnd())), *b);
+}
+
+void KeyboardPicture::AddToWalk(CPngButton& button) { others_.push_back(&button); }
+
 void KeyboardPicture::SetSelectedLook(UINT controlId) {
-    if (CPngButton* b = Button(controlId)) b->SetImages(SelectedLooks(), false);
+    if (CPngButton* b = Button(controlId)) {
+        b->SetImages(SelectedLooks(), false);
+        selected_ = controlId;
+        kv::skin::AccessibleStateChanged(b->GetSafeHwnd());
+    }
 }
 
 void KeyboardPicture::RestoreLook(UINT controlId) {
-    if (CPngButton* b = Button(controlId)) b->SetImages(StandardLooks(), true);
+    if (CPngButton* b = Button(controlId)) {
+        b->SetImages(StandardLooks(), true);
+        if (selected_ == controlId) selected_ = 0;
+        kv::skin::AccessibleStateChanged(b->GetSafeHwnd());
+    }
 }
 
 void KeyboardPicture::RefreshGKeyMarks(int profile, int bank) {
     if (profile < 0 || profile > 2) return;
+    profile_ = profile;
+    bank_ = bank;
     std::array<bool, kGButtonCount> marks{};
     {
         const ProfileData& data = TheProfileData();
@@ -108,6 +132,8 @@ void KeyboardPicture::RefreshGKeyMarks(int profile, int bank) {
 
 void KeyboardPicture::RefreshMarks(int profile, int bank) {
     if (profile < 0 || profile > 2) return;
+    profile_ = profile;
+    bank_ = bank;
     struct Entry {
         CPngButton* button;
         int gButton;
@@ -161,6 +187,161 @@ void KeyboardPicture::Redraw() {
 void KeyboardPicture::EnableKeys(const int* controls, int count, bool enabled) {
     for (int i = 0; i < count; ++i)
         if (HWND w = GetDlgItem(window_, controls[i]); w != nullptr) EnableWindow(w, enabled ? TRUE : FALSE);
+}
+
+namespace {
+
+constexpr UINT_PTR kWalkSubclassId = 0x574B;  // "WK"
+constexpr int kEscapeKeyIndex = 0x001;  // the walk starts at the keyboard's top left
+
+}  // namespace
+
+int KeyboardPicture::FirstWalkControl() {
+    for (int p = 0; p < kPictureKeyCount; ++p)
+        if (KeyIndexOf(PictureKeyCode(p)) == kEscapeKeyIndex) return ControlOfPictureKey(p);
+    return ControlOfPictureKey(0);
+}
+
+std::wstring KeyboardPicture::NameOf(UINT controlId) const {
+    if (controlId == static_cast<UINT>(kFnButtonControl)) return CurrentLanguageTexts{}.Text("MAIN_FN_KEY_NAME");
+    const PictureControl c = PictureKeyOfControl(static_cast<int>(controlId));
+    if (c.kind == PictureControl::kGButton) return L"G" + std::to_wstring(c.position + 1);
+    if (c.kind != PictureControl::kKey) return {};
+    wchar_t name[kKeyNameCapacity];
+    const std::size_t length = KeyName(PictureKeyCode(c.position), name, kKeyNameCapacity);
+    return std::wstring(name, length);
+}
+
+// The assignment as the key's tooltip tells it, from the working data of the profile the marks show.
+std::wstring KeyboardPicture::AssignmentOf(UINT controlId) const {
+    if (profile_ < 0 || profile_ > 2) return {};
+    const PictureControl c = PictureKeyOfControl(static_cast<int>(controlId));
+    if (c.kind == PictureControl::kNone) return {};
+    const KeyCode code = c.kind == PictureControl::kGButton ? GKeyCode(bank_, c.position) : PictureKeyCode(c.position);
+    const std::size_t keyIndex = c.kind == PictureControl::kGButton
+                                     ? kGKeyFirstIndex + static_cast<std::size_t>(bank_ * kGButtonCount + c.position)
+                                     : static_cast<std::size_t>(KeyIndexOf(code));
+    const ProfileData& data = TheProfileData();
+    KeySlot slot{};
+    {
+        std::lock_guard<std::mutex> lock(data.lock);
+        if (data.content.table.size() < kAssignmentTableSize || keyIndex >= kSlotsPerSection) return {};
+        slot = ReadSlot(data.content.Table(), static_cast<std::size_t>(profile_), keyIndex);
+    }
+    const int gButton = c.kind == PictureControl::kGButton ? c.position : -1;
+    return DescribeAssignment(gButton, code, slot, data, CurrentLanguageTexts{}).assignment;
+}
+
+void KeyboardPicture::EnableKeyboardUse(COLORREF focusColour) {
+    ForEachInWalk([this, focusColour](UINT id, CPngButton& b) {
+        HWND button = b.GetSafeHwnd();
+        if (button == nullptr) return;
+        SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
+        b.SetFocusFrame(focusColour, [this] { return keyboardInUse_; });
+        (void)SetWindowSubclass(button, WalkSubclass, kWalkSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        (void)kv::skin::SetAccessibleFacts(button, [this, id, &b] {
+            kv::skin::AccessibleFacts facts;
+            facts.name = NameOf(id);
+            facts.description = AssignmentOf(id);
+            if (b.IsChecked()) facts.addedState |= STATE_SYSTEM_CHECKED;
+            if (selected_ == id) facts.addedState |= STATE_SYSTEM_SELECTED;
+            return facts;
+        });
+    });
+    if (CPngButton* first = Button(static_cast<UINT>(FirstWalkControl()))) MakeCurrent(first->GetSafeHwnd());
+}
+
+bool KeyboardPicture::IsWalkButton(HWND window) const {
+    if (window == nullptr || GetParent(window) != window_) return false;
+    for (const CPngButton* b : others_)
+        if (b->GetSafeHwnd() == window) return true;
+    return IsPictureControl(static_cast<UINT>(GetDlgCtrlID(window)));
+}
+
+// The one tab stop of the picture moves with the focus, so Tab leaves the picture and comes back to the key
+// it left.
+void KeyboardPicture::MakeCurrent(HWND button) {
+    if (button == current_ || button == nullptr) return;
+    if (current_ != nullptr && IsWindow(current_))
+        SetWindowLongPtrW(current_, GWL_STYLE, GetWindowLongPtrW(current_, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(button, GWL_STYLE, GetWindowLongPtrW(button, GWL_STYLE) | WS_TABSTOP);
+    current_ = button;
+}
+
+bool KeyboardPicture::OnWalkKey(HWND button, WPARAM key) {
+    WalkStep step{};
+    switch (key) {
+        case VK_LEFT: step = WalkStep::kLeft; break;
+        case VK_RIGHT: step = WalkStep::kRight; break;
+        case VK_UP: step = WalkStep::kUp; break;
+        case VK_DOWN: step = WalkStep::kDown; break;
+        case VK_HOME: step = WalkStep::kRowStart; break;
+        case VK_END: step = WalkStep::kRowEnd; break;
+        default: return false;
+    }
+    // The buttons that can be used now, where they are now (the density and the Flip setting change them).
+    std::vector<WalkItem> items;
+    ForEachInWalk([&items](UINT id, CPngButton& b) {
+        HWND w = b.GetSafeHwnd();
+        if (w == nullptr || !IsWindowVisible(w) || !IsWindowEnabled(w)) return;
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        items.push_back({static_cast<int>(id), r.left, r.top, r.right, r.bottom});
+    });
+    // The system shows focus cues from now on: the keyboard is in use.
+    keyboardInUse_ = true;
+    SendMessageW(GetAncestor(button, GA_ROOT), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    const int next = NextInWalk(items, GetDlgCtrlID(button), step);
+    if (next != 0 && next != GetDlgCtrlID(button))
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, next)), TRUE);
+    return true;
+}
+
+LRESULT CALLBACK KeyboardPicture::WalkSubclass(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR data) {
+    auto* self = reinterpret_cast<KeyboardPicture*>(data);
+    switch (message) {
+        case WM_GETDLGCODE: {
+            // The arrow keys stay with the picture; Enter clicks the key instead of the window's default.
+            LRESULT code = DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTARROWS;
+            const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+            if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+            if (self->keyboardInUse_) {
+                self->keyboardInUse_ = false;
+                InvalidateRect(button, nullptr, FALSE);
+            }
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_SPACE) {
+                self->keyboardInUse_ = true;
+                if ((lParam & (1 << 30)) == 0)  // not held down: one click per press
+                    PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(button));
+                return 0;
+            }
+            if (self->OnWalkKey(button, wParam)) return 0;
+            break;
+        case WM_KEYUP:
+        case WM_CHAR:
+            if (wParam == VK_SPACE || wParam == VK_RETURN || wParam == L' ' || wParam == L'\r') return 0;
+            break;
+        case WM_SETFOCUS:
+            self->MakeCurrent(button);
+            if (GetKeyState(VK_TAB) < 0) self->keyboardInUse_ = true;  // tabbed into the picture
+            break;
+        case WM_NCDESTROY:
+            if (self->current_ == button) self->current_ = nullptr;
+            RemoveWindowSubclass(button, WalkSubclass, kWalkSubclassId);
+            break;
+        default: break;
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "keys/key_catalogue.h"
 #include "skin/ini_file_win.h"
@@ -61,8 +62,28 @@ public:
     // Enables or disables every key button whose control is in the list (the Flip setting).
     void EnableKeys(const int* controls, int count, bool enabled);
 
+    // The picture from the keyboard, after LayOut: one tab stop (the key that last had the focus), the
+    // arrow keys, Home and End walk the keys, G-keys and Fn by their places, Space and Enter click the key;
+    // the focused key shows a frame of focusColour while the window shows focus cues. Every button is named
+    // for screen readers by its key ("A", "G3", "Fn"), described by its assignment and states whether it
+    // carries one (checked) and whether its key dialog is open (selected).
+    void EnableKeyboardUse(COLORREF focusColour);
+    // Another image button on the picture that the walk takes in (the Flip switches), before
+    // EnableKeyboardUse; it keeps its own name, the window text.
+    void AddToWalk(CPngButton& button);
+    // The button that the key walk starts from when the picture is first reached.
+    [[nodiscard]] static int FirstWalkControl();
+    // Whether the window is one of the picture's buttons (Enter there clicks the key).
+    [[nodiscard]] bool IsWalkButton(HWND window) const;
+
 private:
+    static LRESULT CALLBACK WalkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    [[nodiscard]] bool OnWalkKey(HWND button, WPARAM key);
+    void MakeCurrent(HWND button);
+    [[nodiscard]] std::wstring NameOf(UINT controlId) const;
+    [[nodiscard]] std::wstring AssignmentOf(UINT controlId) const;
     void ForEach(const std::function<void(UINT id, CPngButton&)>& f);
+    void ForEachInWalk(const std::function<void(UINT id, CPngButton&)>& f);
     [[nodiscard]] SkinLooks StandardLooks() const;
     [[nodiscard]] SkinLooks SelectedLooks() const;
 
@@ -71,6 +92,14 @@ private:
     std::array<std::unique_ptr<CPngButton>, kPictureKeyCount> keys_;
     std::array<std::unique_ptr<CPngButton>, kGButtonCount> gKeys_;
     std::unique_ptr<CPngButton> fn_;
+    std::vector<CPngButton*> others_;  // the window's buttons that the walk takes in
+    int profile_ = -1;  // of the last RefreshMarks: what the descriptions tell
+    int bank_ = 0;
+    UINT selected_ = 0;  // the key whose dialog is open
+    HWND current_ = nullptr;  // the walk's tab stop
+    // The picture was last used from the keyboard (a key of the walk, or Tab into it); a mouse press on it
+    // ends that. Wine keeps no focus-cue state of its own: without this a clicked key would show a frame.
+    bool keyboardInUse_ = false;
 };
 
 }  // namespace kv

@@ -48,6 +48,7 @@
 #include "ui/resource_ids.h"
 #include "ui/ui_text_win.h"
 #include "widgets/skin_menu_win.h"
+#include "widgets/widget_palette.h"
 
 namespace kv {
 
@@ -141,6 +142,9 @@ BOOL CKelvaneDlg::OnInitDialog() {
     picture_.Create(m_hWnd, {&surfaces_[N], &surfaces_[H], &surfaces_[P], &surfaces_[D]});
     picture_.LayOut(Layout());
     PlaceButtons();
+    for (UINT flip : {IDC_FLIP_1, IDC_FLIP_2})
+        if (CPngButton* b = ButtonOf(flip)) picture_.AddToWalk(*b);
+    picture_.EnableKeyboardUse(kv::widgets::kSkinPalette.accent);
 
     SetUserPaths(ComputeUserPaths(LocalAppDataFolder()));
     SeedUserFolder(GetUserPaths(), GetProgramPaths(), SeededSetNames());
@@ -225,7 +229,13 @@ INT_PTR CKelvaneDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (message == MSG_PREPARE && HasTag(wParam, TAG_PREPARE)) {
+        // Building the dialog hidden sets its first control's focus, which takes the keyboard from the
+        // window the user is in: it goes back there.
+        HWND focus = GetFocus();
+        const bool active = GetActiveWindow() == m_hWnd;
         if (parts_.keyDialog) parts_.keyDialog->Prepare();
+        if (active && GetActiveWindow() != m_hWnd) SetActiveWindow(m_hWnd);
+        if (focus != nullptr && GetFocus() != focus && IsChild(m_hWnd, focus)) SetFocus(focus);
         return TRUE;
     }
     if (message == MSG_KILL && HasTag(wParam, TAG_KILL)) {
@@ -409,7 +419,9 @@ LRESULT CALLBACK CKelvaneDlg::KeyFilter(int code, WPARAM wParam, LPARAM lParam) 
             return 1;
         if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
             (msg->hwnd == self->m_hWnd || IsChild(self->m_hWnd, msg->hwnd))) {
-            if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return 1;
+            // Enter on a key of the picture clicks that key.
+            const bool keyOfPicture = msg->wParam == VK_RETURN && self->picture_.IsWalkButton(msg->hwnd);
+            if ((msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) && !keyOfPicture) return 1;
             const bool arrow = msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_UP ||
                                msg->wParam == VK_DOWN;
             if (arrow && GetDlgCtrlID(GetFocus()) == lighting_panel::IDC_EFFECT_LIST && IsChild(self->m_hWnd, GetFocus())) return 1;

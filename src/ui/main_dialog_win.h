@@ -107,6 +107,9 @@ private:
     void OnBankMessage();
     void OnDetachedMessage();
     void ApplyLanguageTexts();
+    // Accessible names of the window's controls (main_window_names_win.cpp).
+    void NameControls();
+    void NameBankLight();
     void SetLabelFont(HWND label, const std::wstring& text);
     void ReloadProfileData();
     void ReloadLighting();

@@ -270,6 +270,7 @@ void CKelvaneDlg::ApplyLanguageTexts() {
         }
     }
     InvalidateRect(GetDlgItem(m_hWnd, IDC_USB_STATIC), nullptr, TRUE);
+    NameControls();
 }
 
 // A label's font: the captions' face at 10 points and the window's density, Chinese-capable when the text
@@ -370,6 +371,7 @@ void CKelvaneDlg::ShowBankLooks(int bank) {
     auto* h = &surfaces_[H];
     if (bank != 0) indicator->SetImages({h, h, h, h, n}, true);
     else indicator->SetImages({n, n, n, n, h}, true);
+    NameBankLight();
 }
 
 void CKelvaneDlg::DrawBusyFrame(const DRAWITEMSTRUCT& item) {

@@ -45,6 +45,10 @@ TEST(DescribeAssignment, NamesTheKeyAndWhatItDoes) {
         const AssignmentPrompt p = DescribeAssignment(c.gButton, c.key, c.slot, data, t);
         EXPECT_EQ(p.text, c.text) << c.slot.type;
         EXPECT_EQ(p.assignedLook, c.look) << c.slot.type;
+        // The assignment alone (a screen reader's description of the key): what follows " set ".
+        const std::wstring full = c.text;
+        const std::size_t set = full.find(L" set ");
+        EXPECT_EQ(p.assignment, set == std::wstring::npos ? std::wstring() : full.substr(set + 5)) << c.slot.type;
     }
 }
 

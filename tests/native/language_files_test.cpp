@@ -252,6 +252,8 @@ TEST_F(LanguageFiles, FormatDirectivesMatchHowTheProgramFormats) {
         {"MACRO_MEMORY_USE_ONLY", {"%d"}},       // bytes the macros take
         {"MACRO_MEMORY_NO_NAMES", {"%d", "%d"}}, // bytes without names, the capacity
         {"MACRO_MEMORY_OVER", {"%d"}},           // bytes beyond the capacity
+        {"MAIN_REPORT_RATE_NAME", {"%s"}},       // the report rate, "500"
+        {"MAIN_BANK_LIGHT_NAME", {"%s"}},        // the G-key bank, "A" or "B"
     };
     for (const char* name : kLanguageFiles) {
         const auto* text = File(name).Section(u"TEXT");
