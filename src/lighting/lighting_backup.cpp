@@ -17,24 +17,10 @@ int Nibble(char c) {
     return -1;
 }
 
-std::string HexBytes(const uint8_t* p, std::size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s.push_back(digits[p[i] >> 4]);
-        s.push_back(digits[p[i] & 15]);
-    }
-    return s;
-}
-
 void BytesFromHex(const nlohmann::json& j, uint8_t* out, std::size_t n) {
     const std::string s = j.get<std::string>();
     if (s.size() != 2 * n) throw std::invalid_argument("expected " + std::to_string(2 * n) + " hexadecimal digits");
-    for (std::size_t i = 0; i < n; ++i) {
-        const int hi = Nibble(s[2 * i]), lo = Nibble(s[2 * i + 1]);
-        if (hi < 0 || lo < 0) throw std::invalid_argument("expected hexadecimal digits");
-        out[i] = static_cast<uint8_t>(hi << 4 | lo);
-    }
+    if (!BytesOfHex(s, out, n)) throw std::invalid_argument("expected hexadecimal digits");
 }
 
 uint32_t ColourAt(const nlohmann::json& j) {
@@ -127,7 +113,7 @@ void AddLightingBackup(ojson& backup, const LightingBackup& lighting) {
         ojson j;
         j["profile"] = p;
         j["name"] = JsonTextValue(b.name);
-        j["lighting"] = HexBytes(b.lighting.data(), b.lighting.size());
+        j["lighting"] = HexOfBytes(b.lighting.data(), b.lighting.size());
         ojson page = ojson::array();
         for (uint32_t c : b.page) page.push_back(HexColour(c));
         j["keyColours"] = std::move(page);

@@ -116,7 +116,7 @@ std::u16string TextFrom(const nlohmann::json& j) {
     return s;
 }
 
-std::string Hex(const uint8_t* p, std::size_t n) {
+std::string HexDigits(const uint8_t* p, std::size_t n) {
     static const char digits[] = "0123456789abcdef";
     std::string s;
     for (std::size_t i = 0; i < n; ++i) {
@@ -126,7 +126,7 @@ std::string Hex(const uint8_t* p, std::size_t n) {
     return s;
 }
 
-bool FromHex(const std::string& s, uint8_t* out, std::size_t n) {
+bool FromHexDigits(const std::string& s, uint8_t* out, std::size_t n) {
     if (s.size() != 2 * n) return false;
     auto nibble = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
@@ -230,7 +230,7 @@ ojson MacroJson(const MacroRecord& m) {
         // actions beyond the count): the whole record goes along.
         uint8_t bytes[kMacroRecordSize];
         EncodeMacroRecord(m, bytes);
-        j["record"] = Hex(bytes, kMacroRecordSize);
+        j["record"] = HexDigits(bytes, kMacroRecordSize);
     }
     return j;
 }
@@ -266,7 +266,7 @@ MacroRecord MacroFromReadable(const nlohmann::json& j) {
 ojson ProfileToJson(const ProfileContent& c) {
     ojson j;
     j["format"] = kFormatName;
-    j["identification"] = Hex(c.table.data() + kIdentificationOffset, kIdentificationSize);
+    j["identification"] = HexDigits(c.table.data() + kIdentificationOffset, kIdentificationSize);
     ojson profiles = ojson::array();
     for (std::size_t section = 0; section < kSectionCount; ++section) {
         ojson keys = ojson::array();
@@ -293,7 +293,7 @@ bool ProfileFromJson(const nlohmann::json& j, ProfileContent& out, std::string& 
         if (j.value("format", std::string{}) != kFormatName) throw std::invalid_argument(std::string("\"format\" must be \"") + kFormatName + "\"");
         ProfileContent c;
         where = "identification";
-        if (!FromHex(j.at("identification").get<std::string>(), c.table.data() + kIdentificationOffset, kIdentificationSize))
+        if (!FromHexDigits(j.at("identification").get<std::string>(), c.table.data() + kIdentificationOffset, kIdentificationSize))
             throw std::invalid_argument("expected 64 hexadecimal digits");
         std::fill(c.table.begin() + static_cast<std::ptrdiff_t>(kTableHeaderSize), c.table.end(), uint8_t{0});
         const auto& profiles = j.at("profiles");
@@ -329,7 +329,7 @@ bool ProfileFromJson(const nlohmann::json& j, ProfileContent& out, std::string& 
             where = "macros[" + std::to_string(i) + "]";
             if (macros[i].contains("record")) {
                 uint8_t bytes[kMacroRecordSize];
-                if (!FromHex(macros[i].at("record").get<std::string>(), bytes, kMacroRecordSize))
+                if (!FromHexDigits(macros[i].at("record").get<std::string>(), bytes, kMacroRecordSize))
                     throw std::invalid_argument("\"record\" must be 33024 hexadecimal digits");
                 MacroRecord m;
                 DecodeMacroRecord(bytes, m);
@@ -366,5 +366,9 @@ bool ProfileFromJsonText(std::string_view text, ProfileContent& out, std::string
     }
     return ProfileFromJson(json, out, error);
 }
+
+std::string HexOfBytes(const uint8_t* p, std::size_t n) { return HexDigits(p, n); }
+
+bool BytesOfHex(const std::string& s, uint8_t* out, std::size_t n) { return FromHexDigits(s, out, n); }
 
 }  // namespace kv

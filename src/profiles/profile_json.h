@@ -3,6 +3,8 @@
 // Building from a dump gives the same file. Nothing here throws.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,9 @@ namespace kv {
 // A text as this form writes it: a JSON string, or an array of UTF-16 code units when it is not valid
 // UTF-16; and its reading back (throws std::exception on a value that is neither, for a caller's catch).
 [[nodiscard]] nlohmann::ordered_json JsonTextValue(std::u16string_view text);
+// Bytes as lower-case hexadecimal digits, two a byte, and back (false unless exactly 2 * n digits).
+[[nodiscard]] std::string HexOfBytes(const uint8_t* p, std::size_t n);
+[[nodiscard]] bool BytesOfHex(const std::string& s, uint8_t* out, std::size_t n);
 [[nodiscard]] std::u16string TextFromJsonValue(const nlohmann::json& value);
 
 }  // namespace kv

@@ -16,6 +16,19 @@ using kv::skin::ScaleToDpi;
 
 namespace {
 
+// A frame `t` pixels thick just inside `rect`.
+void FillFrameEdges(HDC dc, const RECT& rect, int t, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT edges[4] = {
+        {rect.left, rect.top, rect.right, rect.top + t},
+        {rect.left, rect.bottom - t, rect.right, rect.bottom},
+        {rect.left, rect.top + t, rect.left + t, rect.bottom - t},
+        {rect.right - t, rect.top + t, rect.right, rect.bottom - t},
+    };
+    for (const RECT& e : edges) FillRect(dc, &e, brush);
+    DeleteObject(brush);
+}
+
 constexpr UINT_PTR kSubclassId = 0x4B50;  // one subclass per button
 constexpr wchar_t kPropButton[] = L"Kelvane.CPngButton";
 constexpr UINT kTooltipDelayMs = 300;
@@ -188,18 +201,7 @@ void CPngButton::DrawItem(HDC target, const RECT& rect, bool selected) {
             }
         }
         if (caption_) DrawCaption(dc, rect, look, dpi);
-        if (ShowsFocusFrame()) {
-            const int t = ScaleToDpi(2, dpi);
-            HBRUSH brush = CreateSolidBrush(focusColour_);
-            const RECT edges[4] = {
-                {rect.left, rect.top, rect.right, rect.top + t},
-                {rect.left, rect.bottom - t, rect.right, rect.bottom},
-                {rect.left, rect.top + t, rect.left + t, rect.bottom - t},
-                {rect.right - t, rect.top + t, rect.right, rect.bottom - t},
-            };
-            for (const RECT& e : edges) FillRect(dc, &e, brush);
-            DeleteObject(brush);
-        }
+        if (ShowsFocusFrame()) FillFrameEdges(dc, rect, ScaleToDpi(2, dpi), focusColour_);
     }
     lastLook_ = look;
     // "Normal" means the picture itself: a look that shares the normal image counts as normal.
@@ -213,16 +215,7 @@ void CPngButton::DrawFrame(HDC dc, const RECT& rect, int dpi) {
         HBRUSH none = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         FillRect(dc, &rect, none);
     }
-    const int t = ScaleToDpi(2, dpi);
-    HBRUSH brush = CreateSolidBrush(frameColour_);
-    const RECT edges[4] = {
-        {rect.left, rect.top, rect.right, rect.top + t},
-        {rect.left, rect.bottom - t, rect.right, rect.bottom},
-        {rect.left, rect.top + t, rect.left + t, rect.bottom - t},
-        {rect.right - t, rect.top + t, rect.right, rect.bottom - t},
-    };
-    for (const RECT& e : edges) FillRect(dc, &e, brush);
-    DeleteObject(brush);
+    FillFrameEdges(dc, rect, ScaleToDpi(2, dpi), frameColour_);
 }
 
 namespace {
