@@ -301,6 +301,52 @@ TEST_F(LightingPanel, PaintingKeysWithTheCustomEffect) {
     EXPECT_NE(File(L"UserDengColor_0.userd").find("3=Night"), std::string::npos) << "an empty name changes nothing";
 }
 
+// Outside per-key colours a key click paints nothing: a hint at the key says why, in the user's language,
+// and goes when the effect that paints is chosen.
+TEST_F(LightingPanel, AKeyClickOutsidePerKeyColoursShowsWhyAtTheKey) {
+    ASSERT_TRUE(vk_.SetEffects({1, 6, 20}));
+    SetStoredEffect(0, 6);
+    (void)host_->SelectProfile(0);
+    OpenPanel();
+    const int keyA = kv::ControlOfPictureKey(0);
+    EXPECT_EQ(Panel().ShownHint(), L"");
+    kv::RegistryLanguageStore languages;
+    const uint32_t before = static_cast<uint32_t>(kv::GetLanguageId(languages));
+    for (int language : {0, 3, 1}) {
+        languages.WriteStoredLanguageId(kv::kLanguageIds[language]);
+        Panel().ApplyLanguage();
+        Command(keyA);
+        std::wstring expected = kv::LookupText("LIGHT_HINT_PER_KEY", language);
+        expected.replace(expected.find(L"%s"), 2, kv::LookupModeText(20, language));
+        EXPECT_EQ(Panel().ShownHint(), expected) << language;
+        EXPECT_EQ(Panel().ShownHint().find(L"%s"), std::wstring::npos);
+        // Where the user looks: under the key.
+        RECT key{}, hint{};
+        GetWindowRect(Control(keyA), &key);
+        const HWND tip = FindWindowW(L"tooltips_class32", nullptr);
+        ASSERT_NE(tip, nullptr);
+        GetWindowRect(tip, &hint);
+        EXPECT_GE(hint.top, key.top) << language;
+        EXPECT_LE(hint.left, (key.left + key.right) / 2) << language;
+        EXPECT_GE(hint.right, (key.left + key.right) / 2) << language;
+        if (getenv("KV_HINT_SHOTS")) {
+            Pump(std::chrono::milliseconds(400));
+            Capture(GetDesktopWindow(), std::wstring(L"Z:\\tmp\\editors-hint-") + std::to_wstring(language) + L".bmp");
+        }
+    }
+    languages.WriteStoredLanguageId(before);
+    Panel().ApplyLanguage();
+    EXPECT_EQ(Panel().ShownHint(), L"") << "a new language takes the old hint away";
+    Command(keyA);
+    EXPECT_NE(Panel().ShownHint(), L"");
+    EXPECT_EQ(File(L"UserDengColor_0.userd").find("64="), std::string::npos) << "nothing painted";
+    SelectEffect(20);
+    EXPECT_EQ(Panel().ShownHint(), L"");
+    Command(keyA);
+    EXPECT_EQ(Panel().ShownHint(), L"") << "a key that takes the colour needs no hint";
+    EXPECT_NE(File(L"UserDengColor_0.userd").find("64="), std::string::npos);
+}
+
 // The keyboard comes in on another profile with its information unreadable: that profile's colour set
 // cannot be loaded then. The next read that works loads it, and painting goes to that profile's set, never
 // to the set of the profile before.
