@@ -580,6 +580,8 @@ void CLightingPanel::OnSlider(WPARAM wParam, LPARAM lParam) {
     const int position = static_cast<int>(wParam);
     if (from == brightness_.Handle()) (void)session_.SetBrightness(position);
     if (from == speed_.Handle()) (void)session_.SetSpeedPosition(position);
+    // A still picture takes a new brightness at once; a moving one at its next step.
+    if (!timerRunning_ && open_ && windowShown_ && !PerKeySelected()) PreviewStep();
 }
 
 // ---- per-key colours -------------------------------------------------------------------------------
@@ -742,7 +744,10 @@ void CLightingPanel::PreviewStep() {
         return;
     }
     const LightingRecord& w = session_.Working();
-    const PreviewFrame frame = preview_.Step({w.effect, w.multicolour, w.colour, w.direction}, frameColours_);
+    const EffectTraits* effect = FindEffect(w.effect);
+    const int speed = effect != nullptr && effect->speed ? session_.SpeedPosition() : kPreviewDefaultSpeed;
+    const PreviewFrame frame =
+        preview_.Step({w.effect, w.multicolour, w.colour, w.direction, w.brightness, speed}, frameColours_);
     if (frame == PreviewFrame::PerKey) return;
     if (frame == PreviewFrame::Clear) {
         ClearPreviewFrames();

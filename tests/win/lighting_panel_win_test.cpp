@@ -329,9 +329,10 @@ TEST_F(LightingPanel, AKeyClickOutsidePerKeyColoursShowsWhyAtTheKey) {
         EXPECT_GE(hint.top, key.top) << language;
         EXPECT_LE(hint.left, (key.left + key.right) / 2) << language;
         EXPECT_GE(hint.right, (key.left + key.right) / 2) << language;
-        if (getenv("KV_HINT_SHOTS")) {
+        wchar_t folder[MAX_PATH] = {};
+        if (GetEnvironmentVariableW(L"KV_LIGHTING_SHOTS", folder, MAX_PATH) != 0) {  // for a person to look at
             Pump(std::chrono::milliseconds(400));
-            Capture(GetDesktopWindow(), std::wstring(L"Z:\\tmp\\editors-hint-") + std::to_wstring(language) + L".bmp");
+            EXPECT_TRUE(Capture(GetDesktopWindow(), std::wstring(folder) + L"\\hint_lang" + std::to_wstring(language) + L".bmp"));
         }
     }
     languages.WriteStoredLanguageId(before);
@@ -398,6 +399,42 @@ TEST_F(LightingPanel, PreviewRunsOnlyWhileOpenShownAndMoving) {
     Command(1167);
     EXPECT_FALSE(Panel().PreviewRunning());
     EXPECT_FALSE(host_->KeyButton(keyA)->IsFrame());
+}
+
+// The preview shows the brightness as the keyboard will: a still effect is drawn again at once, darker.
+TEST_F(LightingPanel, ThePreviewTakesTheBrightnessAtOnce) {
+    ASSERT_TRUE(vk_.SetEffects({1, 6, 20}));
+    SetStoredEffect(0, 6);
+    (void)host_->SelectProfile(0);
+    OpenPanel();
+    ASSERT_FALSE(Panel().PreviewRunning()) << "a still effect has no timer";
+    const HWND key = Control(kv::ControlOfPictureKey(0));
+    const auto frame = [&] {
+        Pump();
+        RECT r;
+        GetClientRect(key, &r);
+        HDC dc = GetDC(key);
+        const COLORREF c = GetPixel(dc, 0, r.bottom / 2);  // the frame's left edge
+        ReleaseDC(key, dc);
+        return c;
+    };
+    const auto sum = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    ClickSlider(1178, 1.0);
+    ASSERT_EQ(Lighting()[1], 5);
+    const COLORREF full = frame();
+    ASSERT_GT(sum(full), 0);
+    ClickSlider(1178, 0.2);
+    ASSERT_EQ(Lighting()[1], 1);
+    const COLORREF dim = frame();
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"KV_LIGHTING_SHOTS", folder, MAX_PATH) != 0) {  // for a person to look at
+        EXPECT_TRUE(Capture(host_->Window(), std::wstring(folder) + L"\\brightness1.bmp"));
+    }
+    EXPECT_GT(sum(dim), 0);
+    EXPECT_LT(sum(dim), sum(full) / 3) << "brightness 1 of 5";
+    ClickSlider(1178, 0.0);
+    ASSERT_EQ(Lighting()[1], 0);
+    EXPECT_EQ(sum(frame()), 0) << "the keyboard's lights are off";
 }
 
 // Pictures for a person to look at: KV_LIGHTING_SHOTS=<folder>.
