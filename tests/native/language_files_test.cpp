@@ -252,6 +252,7 @@ TEST_F(LanguageFiles, FormatDirectivesMatchHowTheProgramFormats) {
         {"MACRO_MEMORY_USE_ONLY", {"%d"}},       // bytes the macros take
         {"MACRO_MEMORY_NO_NAMES", {"%d", "%d"}}, // bytes without names, the capacity
         {"MACRO_MEMORY_OVER", {"%d"}},           // bytes beyond the capacity
+        {"LIGHT_HINT_PER_KEY", {"%s"}},          // the per-key effect's name
     };
     for (const char* name : kLanguageFiles) {
         const auto* text = File(name).Section(u"TEXT");
