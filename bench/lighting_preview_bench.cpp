@@ -2,6 +2,7 @@
 // repaint of the keyboard picture is bench/lighting_panel_bench_win.cpp). Prints figures; never fails.
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "lighting/lighting_preview.h"
@@ -17,12 +18,19 @@ void PortableSteps() {
     kv::LightingPreview preview(kv::LightingPreview::LedGridCells());
     std::vector<uint32_t> colours;
     std::printf("preview colours per step (115 keys), portable part:\n");
+    std::printf("            full brightness, default speed | brightness 2, fastest | brightness 1, slowest\n");
     for (int effect : {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 18}) {
-        preview.Reset();
-        constexpr int kSteps = 20000;
-        const auto start = Clock::now();
-        for (int i = 0; i < kSteps; ++i) (void)preview.Step({effect, i % 2 == 0, 0x00FF80, 255}, colours);
-        std::printf("  effect %2d  %7.2f us\n", effect, Micros(Clock::now() - start) / kSteps);
+        std::printf("  effect %2d", effect);
+        // The brightness and the speed change what a step computes, never how much: the three match.
+        for (auto [brightness, speed] : {std::pair{kv::kPreviewFullBrightness, kv::kPreviewDefaultSpeed}, {2, 5}, {1, 0}}) {
+            preview.Reset();
+            constexpr int kSteps = 20000;
+            const auto start = Clock::now();
+            for (int i = 0; i < kSteps; ++i)
+                (void)preview.Step({effect, i % 2 == 0, 0x00FF80, 255, brightness, speed}, colours);
+            std::printf("  %7.2f us", Micros(Clock::now() - start) / kSteps);
+        }
+        std::printf("\n");
     }
 }
 

@@ -670,11 +670,15 @@ bool Kelvane_DlgComposite::FilterMessage(MSG& msg) {
         }
         return true;
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000) && page_ == Page::Macro) {
+    if (msg.message == WM_KEYDOWN && (msg.wParam == 'Z' || msg.wParam == 'Y') && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        page_ == Page::Macro) {
         wchar_t className[16] = {};
         GetClassNameW(msg.hwnd, className, 16);
         if (lstrcmpiW(className, L"Edit") != 0) {  // a text field undoes its own typing
-            macroPage_.Undo();
+            if (msg.wParam == 'Z')
+                macroPage_.Undo();
+            else
+                macroPage_.Redo();
             return true;
         }
     }

@@ -62,6 +62,20 @@ void Show(HWND hwnd, bool shown) {
 
 std::wstring Light(const char* key) { return LookupLightText(key, GetLanguageIndex()); }
 
+constexpr char kPerKeyHintKey[] = "LIGHT_HINT_PER_KEY";  // %s: the per-key effect's name
+constexpr UINT_PTR kHintTimer = 1;                         // on the hint's own window
+constexpr UINT kHintShownMs = 5000;
+constexpr int kHintWidth = 320;
+
+void CALLBACK HideHintAfterAWhile(HWND hint, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hint, id);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetWindow(hint, GW_OWNER);
+    tool.uId = 1;
+    SendMessageW(hint, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
 constexpr COLORREF kLabelColour = RGB(190, 196, 206);
 constexpr COLORREF kTitleColour = RGB(236, 238, 242);
 
@@ -78,6 +92,8 @@ CLightingPanel::CLightingPanel(LightingPanelHost& host)
 
 CLightingPanel::~CLightingPanel() {
     if (timerRunning_) KillTimer(host_.Window(), TIMER_PREVIEW);
+    if (hint_) DestroyWindow(hint_);
+    if (hintFont_) DeleteObject(hintFont_);
 }
 
 HWND CLightingPanel::Control(int id) const { return GetDlgItem(host_.Window(), id); }
@@ -233,6 +249,7 @@ void CLightingPanel::MakeFont(const std::wstring& sample) {
 
 void CLightingPanel::ApplyLanguage() {
     if (!created_) return;
+    HideHint();
     MakeFont(Light("Deng") + LookupModeText(1, GetLanguageIndex()));
     title_.SetText(Light("Deng"));
     brightnessLabel_.SetText(Light("Light"));
@@ -421,6 +438,7 @@ void CLightingPanel::Open() {
 }
 
 void CLightingPanel::Close() {
+    HideHint();
     open_ = false;
     WriteOpenFlag(false);
     UpdatePreviewTimer();
@@ -457,6 +475,7 @@ bool CLightingPanel::OnCommand(UINT id, UINT notifyCode) {
                 const int position = static_cast<int>(SendMessageW(effectList_.GetSafeHwnd(), CB_GETCURSEL, 0, 0));
                 const bool wasPerKey = PerKeySelected();
                 (void)session_.SelectEffectAt(position);
+                HideHint();
                 ShowControls();
                 if (PerKeySelected()) {
                     ShowPerKeyColours();
@@ -561,6 +580,8 @@ void CLightingPanel::OnSlider(WPARAM wParam, LPARAM lParam) {
     const int position = static_cast<int>(wParam);
     if (from == brightness_.Handle()) (void)session_.SetBrightness(position);
     if (from == speed_.Handle()) (void)session_.SetSpeedPosition(position);
+    // A still picture takes a new brightness at once; a moving one at its next step.
+    if (!timerRunning_ && open_ && windowShown_ && !PerKeySelected()) PreviewStep();
 }
 
 // ---- per-key colours -------------------------------------------------------------------------------
@@ -581,6 +602,12 @@ void CLightingPanel::ShowPerKeyColours() {
 void CLightingPanel::PaintKey(UINT controlId) {
     const int led = LedOfControl(static_cast<int>(controlId));
     if (led == kNoLed || !session_.Effects().OffersPerKey()) return;
+    if (!PerKeySelected()) {
+        // The click would change nothing: the user is told why, at the key, without a box to close.
+        ShowPerKeyHint(controlId);
+        return;
+    }
+    HideHint();
     if (map_.PaintKey(led, PerKeySelected()) == kResultNotOffered) return;
     const COLORREF colour = map_.Colour(led);
     if (led == kGKeyLed) {
@@ -603,6 +630,69 @@ void CLightingPanel::RestoreDefaults() {
     host_.ClearKeyColours();
     std::fill(shownFrames_.begin(), shownFrames_.end(), CLR_INVALID);
     Refresh();
+}
+
+// ---- the hint at a key ------------------------------------------------------------------------------
+
+void CLightingPanel::ShowPerKeyHint(UINT controlId) {
+    CPngButton* key = host_.KeyButton(controlId);
+    if (!key || !key->GetSafeHwnd()) return;
+    const int language = GetLanguageIndex();
+    std::wstring text = LookupText(kPerKeyHintKey, language);
+    if (const std::size_t at = text.find(L"%s"); at != std::wstring::npos)
+        text.replace(at, 2, LookupModeText(kPerKeyEffect, language));
+    if (!hint_) {
+        hint_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_BALLOON | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, host_.Window(), nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        if (!hint_) return;
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        tool.hwnd = host_.Window();
+        tool.uId = 1;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(hint_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    if (text != hintText_) {
+        hintText_ = text;
+        // A face that holds the language's characters: the system's tooltip face may not.
+        HDC dc = GetDC(host_.Window());
+        const std::wstring face = CPngButton::FaceForText(dc, widgets::kWidgetFontFace, text.c_str(), static_cast<int>(text.size()));
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(host_.Window(), dc);
+        if (hintFont_) DeleteObject(hintFont_);
+        hintFont_ = CreateFontW(-MulDiv(widgets::kWidgetFontPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                DEFAULT_PITCH, face.c_str());
+        SendMessageW(hint_, WM_SETFONT, reinterpret_cast<WPARAM>(hintFont_), FALSE);
+        SendMessageW(hint_, TTM_SETMAXTIPWIDTH, 0, MulDiv(kHintWidth, dpi, 96));
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = host_.Window();
+        tool.uId = 1;
+        tool.lpszText = hintText_.data();
+        SendMessageW(hint_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    RECT r{};
+    GetWindowRect(key->GetSafeHwnd(), &r);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = host_.Window();
+    tool.uId = 1;
+    SendMessageW(hint_, TTM_TRACKPOSITION, 0, MAKELPARAM((r.left + r.right) / 2, r.bottom));
+    SendMessageW(hint_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    SetTimer(hint_, kHintTimer, kHintShownMs, HideHintAfterAWhile);  // a new click starts the time again
+}
+
+void CLightingPanel::HideHint() {
+    if (!hint_) return;
+    KillTimer(hint_, kHintTimer);
+    HideHintAfterAWhile(hint_, WM_TIMER, kHintTimer, 0);
+}
+
+std::wstring CLightingPanel::ShownHint() const {
+    return hint_ && IsWindowVisible(hint_) ? hintText_ : std::wstring();
 }
 
 // ---- preview ---------------------------------------------------------------------------------------
@@ -654,7 +744,10 @@ void CLightingPanel::PreviewStep() {
         return;
     }
     const LightingRecord& w = session_.Working();
-    const PreviewFrame frame = preview_.Step({w.effect, w.multicolour, w.colour, w.direction}, frameColours_);
+    const EffectTraits* effect = FindEffect(w.effect);
+    const int speed = effect != nullptr && effect->speed ? session_.SpeedPosition() : kPreviewDefaultSpeed;
+    const PreviewFrame frame =
+        preview_.Step({w.effect, w.multicolour, w.colour, w.direction, w.brightness, speed}, frameColours_);
     if (frame == PreviewFrame::PerKey) return;
     if (frame == PreviewFrame::Clear) {
         ClearPreviewFrames();

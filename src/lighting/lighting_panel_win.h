@@ -159,6 +159,9 @@ public:
     [[nodiscard]] const KeyColourMap& ColourMap() const { return map_; }
     [[nodiscard]] bool PreviewRunning() const { return timerRunning_; }
     [[nodiscard]] HWND Control(int id) const;
+    // The hint a key click shows while another effect than per-key colours is selected; empty when none is
+    // showing.
+    [[nodiscard]] std::wstring ShownHint() const;
 
 private:
     void CreateControls();
@@ -183,6 +186,9 @@ private:
     [[nodiscard]] bool PerKeySelected() const { return EffectNumber() == kPerKeyEffect; }
     void WriteOpenFlag(bool open);
     [[nodiscard]] bool ReadOpenFlag();
+    // A balloon at the key, in the user's language, that goes by itself after a few seconds.
+    void ShowPerKeyHint(UINT controlId);
+    void HideHint();
 
     LightingPanelHost& host_;
     ProfileSettings settings_;
@@ -207,6 +213,9 @@ private:
     widgets::CColourButton paintColour_, baseColour_;
     widgets::CPictureButton toolPaint_, toolFollow_;
     widgets::CSkinCombo effectList_, setList_;
+    HWND hint_ = nullptr;
+    HFONT hintFont_ = nullptr;
+    std::wstring hintText_;
 
     bool created_ = false;
     bool setUnread_ = false;  // a profile change found no effect list: its colour set waits for a read

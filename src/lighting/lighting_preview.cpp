@@ -81,6 +81,9 @@ LightingPreview::LightingPreview(std::vector<PreviewCell> cells) : cells_(std::m
     });
     listIndex_.assign(cells_.size(), 0);
     for (std::size_t i = 0; i < order.size(); ++i) listIndex_[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].row >= 0 && cells_[i].row < kPreviewRows)
+            rowCells_[static_cast<std::size_t>(cells_[i].row)].push_back(static_cast<int>(i));
     Reset();
 }
 
@@ -98,6 +101,7 @@ std::vector<PreviewCell> LightingPreview::LedGridCells() {
 
 void LightingPreview::Reset() {
     phase_.fill(0);
+    motion_ = 0;
     glow_.assign(cells_.size(), 0);
     glowColour_.assign(cells_.size(), 0);
     sparks_.clear();
@@ -112,14 +116,32 @@ uint32_t LightingPreview::Random() {
     return seed_;
 }
 
+void LightingPreview::UseBrightness(const PreviewParams& p) {
+    const int level = std::clamp(p.brightness, 0, kPreviewFullBrightness) * 255 / kPreviewFullBrightness;
+    if (level != wheelLevel_) {
+        for (int i = 0; i < kHueWheelSize; ++i) wheel_[static_cast<std::size_t>(i)] = ScaleColour(HueWheel(i), level);
+        wheelLevel_ = level;
+    }
+    colour_ = ScaleColour(p.colour, level);
+}
+
 uint32_t LightingPreview::SparkColour(const PreviewParams& p) {
-    return p.multicolour ? HueWheel(static_cast<int>(Random() % kHueWheelSize)) : p.colour;
+    return p.multicolour ? Hue(static_cast<int>(Random() % kHueWheelSize)) : colour_;
 }
 
 int LightingPreview::Advance(int effect, int step, int length, bool forward) {
     int& phase = phase_[static_cast<std::size_t>(effect & 31)];
-    phase = Wrap(phase + (forward ? step : -step), length);
-    return phase;
+    const int move = step * rate_;
+    phase = Wrap(phase + (forward ? move : -move), length * 16);
+    return phase / 16;
+}
+
+void LightingPreview::AgeSparks(int effect) {
+    for (Spark& s : sparks_) {
+        if (effect == 14) s.x += 0.5f;  // a meteor moves half a key a tick
+        ++s.age;
+    }
+    std::erase_if(sparks_, [](const Spark& s) { return s.age >= s.life; });
 }
 
 PreviewFrame LightingPreview::Step(const PreviewParams& p, std::vector<uint32_t>& out) {
@@ -136,7 +158,17 @@ PreviewFrame LightingPreview::Step(const PreviewParams& p, std::vector<uint32_t>
         std::fill(glow_.begin(), glow_.end(), uint8_t{0});
         lastEffect_ = p.effect;
     }
-    ++tick_;
+    UseBrightness(p);
+    // The speed sets how many ticks of the animation a step takes (none, one or more), never how much
+    // work a step does: the window's timer and each step's cost stay as they are.
+    rate_ = kPreviewSpeedRate[std::clamp(p.speed, 0, kPreviewSpeedPositions - 1)];
+    motion_ += rate_;
+    ticks_ = motion_ / 16;
+    motion_ %= 16;
+    switch (p.effect) {
+        case 10: case 13: case 14: case 16: break;  // their sparks count the ticks themselves
+        default: tick_ += ticks_; break;
+    }
     out.assign(cells_.size(), 0);
     const bool forward = p.direction == 255;
     const auto each = [&](auto&& colourOf) {
@@ -146,52 +178,52 @@ PreviewFrame LightingPreview::Step(const PreviewParams& p, std::vector<uint32_t>
         case 1:  // wave: a band of colour or light moving across the columns
             if (p.multicolour) {
                 const int ph = Advance(1, 9, kHueWheelSize, forward);
-                each([&](PreviewCell c, int) { return HueWheel(ph + c.column * 9); });
+                each([&](PreviewCell c, int) { return Hue(ph + c.column * 9); });
             } else {
                 const int ph = Advance(1, 7, 96, forward);
-                each([&](PreviewCell c, int) { return ScaleColour(p.colour, Curve96()[ph + c.column * 7]); });
+                each([&](PreviewCell c, int) { return ScaleColour(colour_, Curve96()[ph + c.column * 7]); });
             }
             break;
         case 2:  // flow: like the wave, in finer steps
             if (p.multicolour) {
                 const int ph = Advance(2, 4, kHueWheelSize, forward);
-                each([&](PreviewCell c, int) { return HueWheel(ph + c.column * 5); });
+                each([&](PreviewCell c, int) { return Hue(ph + c.column * 5); });
             } else {
                 const int ph = Advance(2, 4, 128, true);
                 const int sense = forward ? -5 : 5;
-                each([&](PreviewCell c, int) { return ScaleColour(p.colour, Curve128()[ph + c.column * sense]); });
+                each([&](PreviewCell c, int) { return ScaleColour(colour_, Curve128()[ph + c.column * sense]); });
             }
             break;
         case 3:  // snake: the same along the key list, row by row
             if (p.multicolour) {
                 const int ph = Advance(3, 4, kHueWheelSize, forward);
-                each([&](PreviewCell, int k) { return HueWheel(ph + k * 5); });
+                each([&](PreviewCell, int k) { return Hue(ph + k * 5); });
             } else {
                 const int ph = Advance(3, 4, 96, forward);
-                each([&](PreviewCell, int k) { return ScaleColour(p.colour, Curve96()[ph + k * 5]); });
+                each([&](PreviewCell, int k) { return ScaleColour(colour_, Curve96()[ph + k * 5]); });
             }
             break;
         case 4: {  // spectrum cycle: the whole keyboard in one hue
             const int ph = Advance(4, 2, kHueWheelSize, true);
-            each([&](PreviewCell, int) { return HueWheel(ph); });
+            each([&](PreviewCell, int) { return Hue(ph); });
             break;
         }
         case 5: {  // breathing
             const int level = Curve128()[Advance(5, 2, 128, true)];
-            each([&](PreviewCell c, int) { return ScaleColour(p.multicolour ? HueWheel(c.column * 7) : p.colour, level); });
+            each([&](PreviewCell c, int) { return ScaleColour(p.multicolour ? Hue(c.column * 7) : colour_, level); });
             break;
         }
         case 6:  // static
-            each([&](PreviewCell c, int) { return p.multicolour ? HueWheel(c.column * 9) : p.colour; });
+            each([&](PreviewCell c, int) { return p.multicolour ? Hue(c.column * 9) : colour_; });
             break;
         case 11: {  // rainbow: every key its own hue, all moving on
             const int ph = Advance(11, 3, kHueWheelSize, true);
-            each([&](PreviewCell, int k) { return HueWheel(ph + k * 33); });
+            each([&](PreviewCell, int k) { return Hue(ph + k * 33); });
             break;
         }
         case 12: {  // vertical wave: one hue per row
             const int ph = Advance(12, 3, kHueWheelSize, forward);
-            each([&](PreviewCell c, int) { return HueWheel(ph + c.row * 32); });
+            each([&](PreviewCell c, int) { return Hue(ph + c.row * 32); });
             break;
         }
         case 10: Starlight(p, out); break;
@@ -208,20 +240,26 @@ PreviewFrame LightingPreview::Step(const PreviewParams& p, std::vector<uint32_t>
 
 // Starlight: a few keys light up at random each step and fade out over about a second.
 void LightingPreview::Starlight(const PreviewParams& p, std::vector<uint32_t>& out) {
-    for (auto& g : glow_) g = static_cast<uint8_t>(g * 7 / 8);
-    for (int n = 0; n < 2 && !cells_.empty(); ++n) {
-        const std::size_t i = Random() % cells_.size();
-        glow_[i] = 255;
-        glowColour_[i] = SparkColour(p);
+    for (int t = 0; t < ticks_; ++t) {
+        ++tick_;
+        for (auto& g : glow_) g = static_cast<uint8_t>(g * 7 / 8);
+        for (int n = 0; n < 2 && !cells_.empty(); ++n) {
+            const std::size_t i = Random() % cells_.size();
+            glow_[i] = 255;
+            glowColour_[i] = SparkColour(p);
+        }
     }
     for (std::size_t i = 0; i < cells_.size(); ++i) out[i] = ScaleColour(glowColour_[i], glow_[i]);
 }
 
 // Raindrop: drops land on random keys and ripple outwards in a widening, fading ring.
 void LightingPreview::Raindrop(const PreviewParams& p, std::vector<uint32_t>& out) {
-    if (tick_ % 7 == 1 && !cells_.empty()) {
-        const PreviewCell& c = cells_[Random() % cells_.size()];
-        sparks_.push_back({static_cast<float>(c.column), static_cast<float>(c.row), 0, 16, SparkColour(p), 0});
+    for (int t = 0; t < ticks_; ++t) {
+        AgeSparks(13);
+        if (++tick_ % 7 == 1 && !cells_.empty()) {
+            const PreviewCell& c = cells_[Random() % cells_.size()];
+            sparks_.push_back({static_cast<float>(c.column), static_cast<float>(c.row), 0, 16, SparkColour(p), 0});
+        }
     }
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         uint32_t colour = 0;
@@ -235,37 +273,32 @@ void LightingPreview::Raindrop(const PreviewParams& p, std::vector<uint32_t>& ou
         }
         out[i] = colour;
     }
-    for (Spark& s : sparks_) ++s.age;
-    std::erase_if(sparks_, [](const Spark& s) { return s.age >= s.life; });
 }
 
 // Meteor: a bright head shoots along a row, leaving a fading tail; a new one starts every few steps.
 void LightingPreview::Meteor(const PreviewParams& p, std::vector<uint32_t>& out) {
-    if (tick_ % 6 == 1) {
-        Spark s;
-        s.row = static_cast<int>(Random() % kPreviewRows);
-        s.x = -1;
-        s.life = 2 * (kPreviewColumns + 8);
-        s.colour = SparkColour(p);
-        sparks_.push_back(s);
+    for (int t = 0; t < ticks_; ++t) {
+        AgeSparks(14);
+        if (++tick_ % 6 == 1) {
+            Spark s;
+            s.row = static_cast<int>(Random() % kPreviewRows);
+            s.x = -1;
+            s.life = 2 * (kPreviewColumns + 8);
+            s.colour = SparkColour(p);
+            sparks_.push_back(s);
+        }
     }
     constexpr float kTail = 6.0f;
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        uint32_t colour = 0;
-        for (const Spark& s : sparks_) {
-            if (cells_[i].row != s.row) continue;
-            const float behind = s.x - cells_[i].column;
+    // Meteor by meteor over the keys of its row only (out starts dark): at the fastest speed the meteors
+    // lie differently on the keys, and asking every key about every meteor made such a step dearer.
+    for (const Spark& s : sparks_) {
+        for (const int i : rowCells_[static_cast<std::size_t>(s.row)]) {
+            const float behind = s.x - cells_[static_cast<std::size_t>(i)].column;
             if (behind < -0.5f || behind > kTail) continue;
             const float level = behind < 0.5f ? 1.0f : 1.0f - behind / kTail;
-            colour = Lighter(colour, ScaleColour(s.colour, Level(level)));
+            out[static_cast<std::size_t>(i)] = Lighter(out[static_cast<std::size_t>(i)], ScaleColour(s.colour, Level(level)));
         }
-        out[i] = colour;
     }
-    for (Spark& s : sparks_) {
-        s.x += 0.5f;
-        ++s.age;
-    }
-    std::erase_if(sparks_, [](const Spark& s) { return s.age >= s.life; });
 }
 
 // Ribbon: a band waving across the keyboard like a ribbon in the wind.
@@ -276,7 +309,7 @@ void LightingPreview::Ribbon(const PreviewParams& p, std::vector<uint32_t>& out)
         const PreviewCell& c = cells_[i];
         const float centre = kCentreY + 2.2f * std::sin(c.column * 0.42f - t);
         const float level = Clamp01(1.15f - std::fabs(c.row - centre) / 1.1f);
-        const uint32_t colour = p.multicolour ? HueWheel(ph * 2 + c.column * 8) : p.colour;
+        const uint32_t colour = p.multicolour ? Hue(ph * 2 + c.column * 8) : colour_;
         out[i] = ScaleColour(colour, Level(level));
     }
 }
@@ -285,13 +318,16 @@ void LightingPreview::Ribbon(const PreviewParams& p, std::vector<uint32_t>& out)
 void LightingPreview::Fireworks(const PreviewParams& p, std::vector<uint32_t>& out) {
     constexpr int kClimb = 8;   // steps from the bottom to the burst
     constexpr int kBurst = 14;  // steps the burst lasts
-    if (tick_ % 9 == 1) {
-        Spark s;
-        s.x = static_cast<float>(2 + Random() % (kPreviewColumns - 4));
-        s.y = static_cast<float>(1 + Random() % 2);  // bursts in the upper rows
-        s.life = kClimb + kBurst;
-        s.colour = SparkColour(p);
-        sparks_.push_back(s);
+    for (int t = 0; t < ticks_; ++t) {
+        AgeSparks(16);
+        if (++tick_ % 9 == 1) {
+            Spark s;
+            s.x = static_cast<float>(2 + Random() % (kPreviewColumns - 4));
+            s.y = static_cast<float>(1 + Random() % 2);  // bursts in the upper rows
+            s.life = kClimb + kBurst;
+            s.colour = SparkColour(p);
+            sparks_.push_back(s);
+        }
     }
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const PreviewCell& c = cells_[i];
@@ -312,8 +348,6 @@ void LightingPreview::Fireworks(const PreviewParams& p, std::vector<uint32_t>& o
         }
         out[i] = colour;
     }
-    for (Spark& s : sparks_) ++s.age;
-    std::erase_if(sparks_, [](const Spark& s) { return s.age >= s.life; });
 }
 
 // Rings: rings of colour spreading out from the middle of the keyboard, or gathering into it.
@@ -329,7 +363,7 @@ void LightingPreview::Rings(const PreviewParams& p, std::vector<uint32_t>& out) 
         const float wave = std::cos((d - travel) * 6.283185307179586f / 12.0f);
         const float level = Clamp01(wave * 1.6f - 0.6f);
         const int ring = static_cast<int>(std::floor((d - travel) / 12.0f));
-        out[i] = ScaleColour(HueWheel(ring * 40 + ph / 4), Level(level));
+        out[i] = ScaleColour(Hue(ring * 40 + ph / 4), Level(level));
     }
 }
 

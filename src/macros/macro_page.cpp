@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "keys/action_catalogue.h"
 #include "macros/macro_list_apply.h"
 
 namespace kv {
@@ -116,6 +117,7 @@ void MacroPage::Fill(std::vector<MacroRecord> macros) {
     current_ = -1;
     modified_ = false;
     undo_.clear();
+    redo_.clear();
 }
 
 const MacroRecord* MacroPage::CurrentMacro() const {
@@ -137,8 +139,7 @@ bool MacroPage::Select(int index) {
     return true;
 }
 
-std::optional<int> MacroPage::AddMacro(std::u16string_view prefix) {
-    if (items_.size() >= kMaxMacros) return std::nullopt;
+std::u16string MacroPage::NextNewName(std::u16string_view prefix) {
     if (items_.empty()) nameCounter_ = 0;
     ++nameCounter_;
     std::u16string name = NumberedName(prefix, nameCounter_);
@@ -151,7 +152,25 @@ std::optional<int> MacroPage::AddMacro(std::u16string_view prefix) {
         ++nameCounter_;
         name = NumberedName(prefix, nameCounter_);
     }
-    items_.push_back(NewMacro(name, LowestFreeMacroId(items_)));
+    return name;
+}
+
+std::optional<int> MacroPage::AddMacro(std::u16string_view prefix) {
+    if (items_.size() >= kMaxMacros) return std::nullopt;
+    items_.push_back(NewMacro(NextNewName(prefix), LowestFreeMacroId(items_)));
+    current_ = static_cast<int>(items_.size()) - 1;
+    Touch();
+    return current_;
+}
+
+std::optional<int> MacroPage::DuplicateMacro(std::u16string_view prefix) {
+    if (!CurrentMacro() || items_.size() >= kMaxMacros) return std::nullopt;
+    MacroRecord copy = items_[static_cast<size_t>(current_)];
+    const MacroRecord fresh = NewMacro(NextNewName(prefix), LowestFreeMacroId(items_));
+    copy.name = fresh.name;
+    copy.id = fresh.id;
+    copy.isNew = fresh.isNew;
+    items_.push_back(copy);
     current_ = static_cast<int>(items_.size()) - 1;
     Touch();
     return current_;
@@ -185,8 +204,9 @@ void MacroPage::DeleteMacro() {
     if (!CurrentMacro()) return;
     const uint16_t id = items_[static_cast<size_t>(current_)].id;
     // Its identifier may be handed out again: its saved action lists must not reach another macro.
-    undo_.erase(std::remove_if(undo_.begin(), undo_.end(), [id](const UndoEntry& e) { return e.id == id; }),
-                undo_.end());
+    for (std::vector<UndoEntry>* saved : {&undo_, &redo_})
+        saved->erase(std::remove_if(saved->begin(), saved->end(), [id](const UndoEntry& e) { return e.id == id; }),
+                     saved->end());
     items_.erase(items_.begin() + current_);
     current_ = items_.empty() ? -1 : std::max(0, current_ - 1);
     Touch();
@@ -226,6 +246,40 @@ int MacroPage::AddAction(int selectedRow, uint32_t delay, KeyCode key, uint16_t 
     ++m->actionCount;
     Touch();
     return position;
+}
+
+int MacroPage::InsertRows(int selectedRow, const MacroAction* rows, int count) {
+    MacroRecord* m = Cur();
+    if (!m || m->actionCount + count > static_cast<int>(kMacroMaxActions)) return -1;
+    MarkUndo();
+    const int total = m->actionCount;
+    const int position = (selectedRow >= 0 && selectedRow < total) ? selectedRow + 1 : total;
+    auto first = m->actions.begin();
+    std::copy_backward(first + position, first + total, first + total + count);
+    std::copy(rows, rows + count, first + position);
+    m->actionCount = static_cast<uint16_t>(total + count);
+    Touch();
+    return position;
+}
+
+int MacroPage::InsertKey(int selectedRow, uint16_t listPosition) {
+    const KeyCode key = KeyCodeAtListPosition(listPosition);
+    if (key == kNoKey) return -1;
+    const MacroAction pair[] = {{kHandPause, key, kDirectionPress}, {kHandPause, key, kDirectionRelease}};
+    return InsertRows(selectedRow, pair, 2);
+}
+
+int MacroPage::InsertMouseButton(int selectedRow, int mouseEntry) {
+    if (mouseEntry < 0 || mouseEntry >= kInsertableMouseButtons) return -1;
+    const KeyCode button = MouseKeyCode(mouseEntry);
+    const MacroAction pair[] = {{kHandPause, button, kDirectionPress}, {kHandPause, button, kDirectionRelease}};
+    return InsertRows(selectedRow, pair, 2);
+}
+
+int MacroPage::InsertDelay(int selectedRow, uint32_t delay) {
+    const uint32_t bounded = std::min(delay, kMaxActionDelay);
+    const MacroAction pause{bounded - bounded % kDelayStep, kNoKey, kDirectionPress};
+    return InsertRows(selectedRow, &pause, 1);
 }
 
 bool MacroPage::DeleteAction(int row) {
@@ -313,20 +367,31 @@ void MacroPage::MarkApplied() {
     modified_ = false;
 }
 
+MacroPage::UndoEntry MacroPage::Snapshot(const MacroRecord& m) const {
+    return {m.id, std::vector<MacroAction>(m.actions.begin(), m.actions.begin() + m.actionCount)};
+}
+
 void MacroPage::MarkUndo() {
     const MacroRecord* m = CurrentMacro();
     if (!m) return;
     if (undo_.size() >= kUndoDepth) undo_.erase(undo_.begin());
-    undo_.push_back({m->id, std::vector<MacroAction>(m->actions.begin(), m->actions.begin() + m->actionCount)});
+    undo_.push_back(Snapshot(*m));
+    redo_.clear();  // a new edit branches off: what was undone cannot come back on top of it
 }
 
-int MacroPage::Undo() {
-    while (!undo_.empty()) {
-        UndoEntry entry = std::move(undo_.back());
-        undo_.pop_back();
+int MacroPage::Undo() { return Restore(undo_, redo_); }
+
+int MacroPage::Redo() { return Restore(redo_, undo_); }
+
+int MacroPage::Restore(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to) {
+    while (!from.empty()) {
+        UndoEntry entry = std::move(from.back());
+        from.pop_back();
         const int index = IndexOfId(entry.id);
         if (index < 0) continue;
         MacroRecord& m = items_[static_cast<size_t>(index)];
+        if (to.size() >= kUndoDepth) to.erase(to.begin());
+        to.push_back(Snapshot(m));
         std::fill(m.actions.begin(), m.actions.end(), MacroAction{});
         std::copy(entry.actions.begin(), entry.actions.end(), m.actions.begin());
         m.actionCount = static_cast<uint16_t>(entry.actions.size());

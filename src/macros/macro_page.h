@@ -27,6 +27,9 @@ inline constexpr int kMinRepeat = 1;
 inline constexpr int kMaxRepeat = 255;
 inline constexpr unsigned kNameSkipPauseMs = 16;
 inline constexpr std::size_t kUndoDepth = 50;
+inline constexpr uint32_t kHandPause = 50;         // ms after a key or button row typed in by hand
+inline constexpr uint32_t kHandDelayPause = 100;   // ms of a delay row typed in by hand
+inline constexpr int kInsertableMouseButtons = 3;  // left, right, middle: the mouse list's first entries
 
 // Language keys of the page's messages.
 inline constexpr char kMacroErrMaxKey[] = "MACRO_ERR_MAX";
@@ -96,6 +99,10 @@ public:
     // Add macro: nullopt when 100 macros are listed (the window shows MACRO_ERR_MAX with 100); else the
     // new item's index, now current.
     std::optional<int> AddMacro(std::u16string_view prefix);
+    // A copy of the current macro (actions, repeat count, play mode) at the end of the list, named as a new
+    // macro is and given the lowest free identifier; it becomes current. nullopt when there is no current
+    // macro or 100 are listed.
+    std::optional<int> DuplicateMacro(std::u16string_view prefix);
     // The text typed into the list's field: renames the current macro, or with an empty list creates one
     // of that name. True when a macro was created.
     bool Rename(std::u16string_view text);
@@ -112,6 +119,14 @@ public:
     // is no current macro. A recorded action takes 50 ms unless delays are recorded; a pause longer than
     // the keyboard can play is cut to the longest one a cell takes.
     int AddAction(int selectedRow, uint32_t delay, KeyCode key, uint16_t direction, bool recorded, bool recordDelays);
+    // Rows typed in by hand, placed after selectedRow (-1 or out of range: at the end), each one undo step.
+    // A key (list position of the key pickers) or one of the mouse list's three buttons comes as a press
+    // and its release, each holding kHandPause; a delay is a row without a key holding the pause. The
+    // row above keeps its pause. The first inserted row, or -1 when there is no current macro, the key is
+    // none or the macro has no room left for the rows.
+    int InsertKey(int selectedRow, uint16_t listPosition);
+    int InsertMouseButton(int selectedRow, int mouseEntry);
+    int InsertDelay(int selectedRow, uint32_t delay);
     bool DeleteAction(int row);
     bool ClearActions();
     // The row's new index, or -1 when nothing moved.
@@ -128,6 +143,9 @@ public:
     [[nodiscard]] bool CanUndo() const { return !undo_.empty(); }
     // Restores the last saved actions; the macro they belong to becomes current. The index, or -1.
     int Undo();
+    // Takes back the last undo (a new edit forgets what could be redone); the macro becomes current.
+    [[nodiscard]] bool CanRedo() const { return !redo_.empty(); }
+    int Redo();
 
     [[nodiscard]] bool Modified() const { return modified_; }
     // After the list was put into the working data: nothing is new any more, nothing is unapplied.
@@ -140,6 +158,11 @@ private:
     };
     MacroRecord* Cur();
     void Touch() { modified_ = true; }
+    [[nodiscard]] std::u16string NextNewName(std::u16string_view prefix);
+    int InsertRows(int selectedRow, const MacroAction* rows, int count);
+    [[nodiscard]] UndoEntry Snapshot(const MacroRecord& m) const;
+    // Pops `from` until an entry of a listed macro; that macro's present actions go onto `to`.
+    int Restore(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to);
 
     int& nameCounter_;
     std::function<void(unsigned)> pause_;
@@ -147,6 +170,7 @@ private:
     int current_ = -1;
     bool modified_ = false;
     std::vector<UndoEntry> undo_;
+    std::vector<UndoEntry> redo_;
 };
 
 }  // namespace kv

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "keys/action_catalogue.h"
 #include "keys/key_name.h"
 #include "skin/language_text_source.h"
 #include "core/wide_text.h"
 #include "skin/number_format.h"
 #include "skin/placement_win.h"
+#include "widgets/skin_menu_win.h"
 
 namespace kv {
 namespace {
@@ -15,6 +17,8 @@ constexpr wchar_t kSection[] = L"BUTTONINFO";
 constexpr wchar_t kPressText[] = L"\u2193";
 constexpr wchar_t kReleaseText[] = L"  \u2191";
 constexpr int kKeyPickerEntries = 106;  // list positions 0x00-0x69
+constexpr int kKeysPerMenuColumn = 27;  // the key menu in four columns that fit a 768-pixel screen
+constexpr wchar_t kMenuMark[] = L" \u25BC";  // a mark the Chinese faces hold too
 constexpr int kDelayCellChars = 12;
 constexpr widgets::Colour kOverColour = widgets::Rgb(0xe0, 0x48, 0x3c);
 
@@ -73,6 +77,10 @@ void CMacroPageView::Create() {
     button(bottom_, IDC_ACTION_BOTTOM);
     button(deleteAction_, IDC_ACTION_DELETE);
     button(clearActions_, IDC_ACTION_CLEAR);
+    button(duplicate_, IDC_MACRO_DUPLICATE);
+    button(insert_, IDC_ACTION_INSERT);
+    button(undo_, IDC_ACTION_UNDO);
+    button(redo_, IDC_ACTION_REDO);
     (void)repeat_.Create(dialog, IDC_REPEAT);
     ShowWindow(repeat_.GetSafeHwnd(), SW_HIDE);
     SendMessageW(repeat_.GetSafeHwnd(), EM_SETLIMITTEXT, 4, 0);
@@ -106,7 +114,7 @@ void CMacroPageView::Create() {
     const CaptionColours captions{widgets::kSkinPalette.text, widgets::Rgb(0xff, 0x82, 0x00),
                                   widgets::Rgb(0xff, 0x9b, 0x04), widgets::kSkinPalette.faintText,
                                   widgets::Rgb(0xff, 0xb3, 0x66)};
-    for (CPngButton* b : {&record_, &top_, &up_, &down_, &bottom_, &deleteAction_, &clearActions_})
+    for (CPngButton* b : {&record_, &top_, &up_, &down_, &bottom_, &deleteAction_, &clearActions_, &insert_, &undo_, &redo_})
         b->SetCaptionStyle(true, 9, widgets::kWidgetFontFace, captions, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     record_.SetCaptionMargins(24, 0, 0, 0);  // clear of the red dot
 }
@@ -118,7 +126,9 @@ void CMacroPageView::SetButtonLooks(const SkinLooks& looks) {
         {&record_, L"FUNC_MACRO_RECORD"},     {&top_, L"FUNC_MACRO_UP_TOP"},
         {&up_, L"FUNC_MACRO_UP"},             {&down_, L"FUNC_MACRO_DOWN"},
         {&bottom_, L"FUNC_MACRO_DOWN_BOTTOM"}, {&deleteAction_, L"FUNC_MACRO_DELETE2"},
-        {&clearActions_, L"FUNC_MACRO_CLEAR"},
+        {&clearActions_, L"FUNC_MACRO_CLEAR"},    {&duplicate_, L"FUNC_MACRO_DUPLICATE"},
+        {&insert_, L"FUNC_MACRO_INSERT"},         {&undo_, L"FUNC_MACRO_UNDO"},
+        {&redo_, L"FUNC_MACRO_REDO"},
     };
     for (auto [b, key] : buttons) skin::PlaceButton(*b, layout, kSection, key, looks);
     UpdateButtons();
@@ -129,7 +139,8 @@ void CMacroPageView::Show(bool show) {
                    delaysLabel_.GetSafeHwnd(), repeatLabel_.GetSafeHwnd(), nameLabel_.GetSafeHwnd(),
                    memory_.GetSafeHwnd(), add_.GetSafeHwnd(), delete_.GetSafeHwnd(), record_.GetSafeHwnd(),
                    top_.GetSafeHwnd(), up_.GetSafeHwnd(), down_.GetSafeHwnd(), bottom_.GetSafeHwnd(),
-                   deleteAction_.GetSafeHwnd(), clearActions_.GetSafeHwnd()})
+                   deleteAction_.GetSafeHwnd(), clearActions_.GetSafeHwnd(), duplicate_.GetSafeHwnd(),
+                   insert_.GetSafeHwnd(), undo_.GetSafeHwnd(), redo_.GetSafeHwnd()})
         widgets::ShowIfChanged(h, show);
     if (!show) {
         actions_.EndEdit(true);
@@ -146,6 +157,9 @@ void CMacroPageView::ApplyTexts() {
     widgets::SetTextIfChanged(bottom_.GetSafeHwnd(), host_.Text("A_BOTTOM"));
     widgets::SetTextIfChanged(clearActions_.GetSafeHwnd(), host_.Text("A_CLEAR"));
     widgets::SetTextIfChanged(deleteAction_.GetSafeHwnd(), host_.Text("A_DELETE"));
+    widgets::SetTextIfChanged(insert_.GetSafeHwnd(), host_.Text("MACRO_INSERT") + kMenuMark);
+    widgets::SetTextIfChanged(undo_.GetSafeHwnd(), host_.Text("MACRO_UNDO"));
+    widgets::SetTextIfChanged(redo_.GetSafeHwnd(), host_.Text("MACRO_REDO"));
     widgets::SetTextIfChanged(repeatLabel_.GetSafeHwnd(), host_.Text("MACRO_CYCLES"));
     widgets::SetTextIfChanged(delaysLabel_.GetSafeHwnd(), host_.Text("RECORD_DELAY"));
     widgets::SetTextIfChanged(nameLabel_.GetSafeHwnd(), host_.Text("MACRO_NAME_SETTING"));
@@ -154,6 +168,7 @@ void CMacroPageView::ApplyTexts() {
         addTip_ = addTip;
         add_.SetTooltip(addTip.c_str(), true);
         delete_.SetTooltip(host_.Text("COMPOSITE_PROMPT_DELETE_MACRO").c_str(), true);
+        duplicate_.SetTooltip(host_.Text("COMPOSITE_PROMPT_DUPLICATE_MACRO").c_str(), true);
     }
     actions_.SetColumnTitle(0, host_.Text("MACRO_KEYS_TISHI"));
     actions_.SetColumnTitle(1, host_.Text("MACRO_ACTION_TISHI"));
@@ -166,7 +181,8 @@ void CMacroPageView::SetFace(const std::wstring& face) {
     for (widgets::CWidget* w : std::initializer_list<widgets::CWidget*>{&names_, &actions_, &repeat_, &delaysLabel_,
                                                                          &repeatLabel_, &nameLabel_, &memory_})
         w->SetFace(face);
-    for (CPngButton* b : {&record_, &top_, &up_, &down_, &bottom_, &deleteAction_, &clearActions_}) b->Redraw();
+    for (CPngButton* b : {&record_, &top_, &up_, &down_, &bottom_, &deleteAction_, &clearActions_, &insert_, &undo_, &redo_})
+        b->Redraw();
 }
 
 void CMacroPageView::Fill(std::vector<MacroRecord> macros, bool recordDelays) {
@@ -230,16 +246,21 @@ void CMacroPageView::UpdateButtons() {
     const MacroPageControls enabled = EnabledControls(IsRecording(), page_.CurrentMacro() != nullptr);
     widgets::EnableIfChanged(add_.GetSafeHwnd(), enabled.addMacro);
     widgets::EnableIfChanged(delete_.GetSafeHwnd(), enabled.deleteMacro);
+    widgets::EnableIfChanged(duplicate_.GetSafeHwnd(), enabled.deleteMacro);  // both need a macro, not recording
     widgets::EnableIfChanged(names_.GetSafeHwnd(), enabled.macroList);
     widgets::EnableIfChanged(record_.GetSafeHwnd(), enabled.record);
-    for (CPngButton* b : {&deleteAction_, &clearActions_, &top_, &up_, &down_, &bottom_})
+    for (CPngButton* b : {&deleteAction_, &clearActions_, &top_, &up_, &down_, &bottom_, &insert_})
         widgets::EnableIfChanged(b->GetSafeHwnd(), enabled.editActions);
+    // Undo may bring back another macro's list: it needs no current macro, only no recording.
+    widgets::EnableIfChanged(undo_.GetSafeHwnd(), !IsRecording() && page_.CanUndo());
+    widgets::EnableIfChanged(redo_.GetSafeHwnd(), !IsRecording() && page_.CanRedo());
     widgets::EnableIfChanged(repeat_.GetSafeHwnd(), enabled.repeat);
 }
 
 void CMacroPageView::Changed() {
     host_.PageModified();
     RefreshGauge();
+    UpdateButtons();  // undo and redo follow every edit
 }
 
 void CMacroPageView::RefreshGauge() {
@@ -309,6 +330,10 @@ bool CMacroPageView::OnCommand(int id, int code) {
         case IDC_ACTION_UP: Move(MoveTarget::Up); return true;
         case IDC_ACTION_DOWN: Move(MoveTarget::Down); return true;
         case IDC_ACTION_BOTTOM: Move(MoveTarget::Bottom); return true;
+        case IDC_MACRO_DUPLICATE: DuplicateMacro(); return true;
+        case IDC_ACTION_INSERT: ShowInsertMenu(); return true;
+        case IDC_ACTION_UNDO: Undo(); return true;
+        case IDC_ACTION_REDO: Redo(); return true;
         default: return false;
     }
 }
@@ -437,11 +462,93 @@ void CMacroPageView::Move(MoveTarget target) {
 void CMacroPageView::Undo() {
     if (IsRecording() || !page_.CanUndo()) return;
     actions_.EndEdit(false);
-    const int index = page_.Undo();
-    if (index < 0) return;
+    AfterUndoOrRedo(page_.Undo());
+}
+
+void CMacroPageView::Redo() {
+    if (IsRecording() || !page_.CanRedo()) return;
+    actions_.EndEdit(false);
+    AfterUndoOrRedo(page_.Redo());
+}
+
+void CMacroPageView::AfterUndoOrRedo(int index) {
+    if (index < 0) {
+        UpdateButtons();
+        return;
+    }
     if (index != names_.Selected()) SelectMacro(index);
     LoadRows(-1);
     Changed();
+}
+
+void CMacroPageView::DuplicateMacro() {
+    if (IsRecording()) return;
+    actions_.EndEdit(true);  // the copy takes the cell being typed
+    const std::optional<int> added = page_.DuplicateMacro(Utf16FromWide(host_.Text(kMacroNewPrefixKey)));
+    if (!added) {
+        if (page_.CurrentMacro())
+            host_.Ask(FormatNumbers(host_.Text(kMacroErrMaxKey), {static_cast<long long>(kMaxMacros)}),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    quiet_ = true;
+    listedNames_.push_back(WideFromUtf16(page_.Items()[static_cast<size_t>(*added)].Name()));
+    names_.AddItem(listedNames_.back());
+    quiet_ = false;
+    SelectMacro(*added);
+    Changed();
+}
+
+int CMacroPageView::ChooseFromMenu(const std::vector<std::wstring>& entries, int perColumn) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool newColumn = perColumn > 0 && i > 0 && i % static_cast<std::size_t>(perColumn) == 0;
+        AppendMenuW(menu, MF_STRING | (newColumn ? MF_MENUBARBREAK : 0), i + 1, entries[i].c_str());
+    }
+    RECT under{};
+    GetWindowRect(insert_.GetSafeHwnd(), &under);
+    const int chosen = static_cast<int>(widgets::TrackSkinMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, under.left, under.bottom, host_.DialogWindow()));
+    DestroyMenu(menu);
+    return chosen - 1;
+}
+
+void CMacroPageView::ShowInsertMenu() {
+    if (IsRecording() || !page_.CurrentMacro()) return;
+    actions_.EndEdit(true);
+    const int what = ChooseFromMenu(
+        {host_.Text("MACRO_INSERT_KEY"), host_.Text("MACRO_INSERT_MOUSE"), host_.Text("MACRO_DELAY_ROW")}, 0);
+    if (what == 0) {
+        std::vector<std::wstring> keys;
+        keys.reserve(kKeyPickerEntries);
+        for (int c = 0; c < kKeyPickerEntries; ++c) keys.push_back(ListName(static_cast<uint16_t>(c), HostTexts(host_)));
+        const int key = ChooseFromMenu(keys, kKeysPerMenuColumn);
+        if (key >= 0) Insert(InsertChoice::Key, key);
+    } else if (what == 1) {
+        std::vector<std::wstring> buttons;
+        for (int b = 0; b < kInsertableMouseButtons; ++b) buttons.push_back(host_.Text(MouseNameKey(b)));
+        const int button = ChooseFromMenu(buttons, 0);
+        if (button >= 0) Insert(InsertChoice::MouseButton, button);
+    } else if (what == 2) {
+        Insert(InsertChoice::Delay, 0);
+    }
+}
+
+void CMacroPageView::Insert(InsertChoice choice, int arg) {
+    if (IsRecording()) return;
+    actions_.EndEdit(true);
+    const int selected = actions_.SelectedRow();
+    int row = -1;
+    switch (choice) {
+        case InsertChoice::Key: row = page_.InsertKey(selected, static_cast<uint16_t>(arg)); break;
+        case InsertChoice::MouseButton: row = page_.InsertMouseButton(selected, arg); break;
+        case InsertChoice::Delay: row = page_.InsertDelay(selected, kHandDelayPause); break;
+    }
+    if (row < 0) return;
+    LoadRows(choice == InsertChoice::Delay ? row : row + 1);  // the pair's release: the next insert follows it
+    Changed();
+    if (choice == InsertChoice::Delay) (void)actions_.BeginEdit(row, 2);
 }
 
 void CMacroPageView::StartRecording() {
@@ -474,6 +581,10 @@ void CMacroPageView::OnRecorded(const RecordedAction& action) {
 std::wstring CMacroPageView::CellText(int row, int column) const {
     const MacroAction* a = page_.Action(row);
     if (!a) return L"";
+    if (a->key == kNoKey) {  // a pause of its own, typed in by hand
+        if (column == 0) return host_.Text("MACRO_DELAY_ROW");
+        if (column == 1) return L"";
+    }
     switch (column) {
         case 0: return NameOfKey(a->key, host_);
         case 1: return a->direction == kDirectionRelease ? kReleaseText : kPressText;

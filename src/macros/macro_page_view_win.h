@@ -45,7 +45,14 @@ enum MacroPageControl : int {
     IDC_RECORD_DELAYS_LABEL = 1133,
     IDC_MACRO_NAME_LABEL = 1200,
     IDC_MACRO_MEMORY = 1204,
+    IDC_MACRO_DUPLICATE = 1230,
+    IDC_ACTION_INSERT = 1231,
+    IDC_ACTION_UNDO = 1232,
+    IDC_ACTION_REDO = 1233,
 };
+
+// What the insert button's menus offer.
+enum class InsertChoice { Key, MouseButton, Delay };
 
 // What the page needs from its dialog.
 class MacroPageHost {
@@ -96,8 +103,14 @@ public:
     [[nodiscard]] CMacroRecorder& Recorder() { return recorder_; }
     // The repeat count field shows the number the macro takes (when it is left, and before applying).
     void CorrectRepeatField();
-    // Ctrl+Z: the last action-list edit taken back.
+    // Ctrl+Z and the undo button: the last action-list edit taken back; Ctrl+Y and the redo button: the
+    // last undo taken back.
     void Undo();
+    void Redo();
+    // Rows typed in by hand after the selected row (arg: the key's list position, the mouse list's entry);
+    // the insert button's menus end here. A delay row opens its pause for typing.
+    void Insert(InsertChoice choice, int arg);
+    void DuplicateMacro();
     [[nodiscard]] widgets::CReportList& ActionList() { return actions_; }
     [[nodiscard]] widgets::CSkinCombo& MacroList() { return names_; }
     [[nodiscard]] std::wstring MemoryText() const;
@@ -125,6 +138,10 @@ private:
     void DeleteAction();
     void ClearActions();
     void Move(MoveTarget target);
+    void ShowInsertMenu();
+    // A popup of the texts under the insert button; the chosen entry's index, or -1.
+    int ChooseFromMenu(const std::vector<std::wstring>& entries, int perColumn);
+    void AfterUndoOrRedo(int index);
     HWND Item(int id) const { return GetDlgItem(host_.DialogWindow(), id); }
 
     MacroPageHost& host_;
@@ -142,6 +159,7 @@ private:
     widgets::CSkinCheck delays_;
     widgets::CSkinLabel delaysLabel_, repeatLabel_, nameLabel_, memory_;
     CPngButton add_, delete_, record_, deleteAction_, clearActions_, top_, up_, down_, bottom_;
+    CPngButton duplicate_, insert_, undo_, redo_;
 };
 
 }  // namespace kv

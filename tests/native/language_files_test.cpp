@@ -254,6 +254,7 @@ TEST_F(LanguageFiles, FormatDirectivesMatchHowTheProgramFormats) {
         {"MACRO_MEMORY_OVER", {"%d"}},           // bytes beyond the capacity
         {"MAIN_REPORT_RATE_NAME", {"%s"}},       // the report rate, "500"
         {"MAIN_BANK_LIGHT_NAME", {"%s"}},        // the G-key bank, "A" or "B"
+        {"LIGHT_HINT_PER_KEY", {"%s"}},          // the per-key effect's name
     };
     for (const char* name : kLanguageFiles) {
         const auto* text = File(name).Section(u"TEXT");

@@ -173,6 +173,70 @@ TEST(LightingPreviewTest, DirectionTurnsTheWave) {
     EXPECT_EQ(r2[g1], HueWheel(-18));
 }
 
+// The effects whose preview moves or shows colours, each with a single colour and with multicolour.
+constexpr int kShownEffects[] = {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 18};
+
+std::vector<uint32_t> FrameAfter(int effect, bool multi, int steps, int brightness, int speed) {
+    LightingPreview preview(LightingPreview::LedGridCells());
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < steps; ++i) (void)preview.Step({effect, multi, 0x3080F0, 255, brightness, speed}, colours);
+    return colours;
+}
+
+TEST(LightingPreviewTest, BrightnessScalesEveryColourAsTheKeyboardDims) {
+    struct Case {
+        int brightness;
+        int level;  // of 255
+    } cases[] = {{0, 0}, {1, 51}, {2, 102}, {3, 153}, {4, 204}, {5, 255}, {-1, 0}, {9, 255}};
+    for (int effect : kShownEffects) {
+        for (const bool multi : {false, true}) {
+            // Thirty steps: the sparks of the random effects are born, move and fade on the same keys.
+            const std::vector<uint32_t> full = FrameAfter(effect, multi, 30, kPreviewFullBrightness, kPreviewDefaultSpeed);
+            ASSERT_EQ(full.size(), LightingPreview::LedGridCells().size());
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "effect " << effect << (multi ? " multicolour" : "") << ", brightness "
+                                                << c.brightness);
+                const std::vector<uint32_t> dimmed = FrameAfter(effect, multi, 30, c.brightness, kPreviewDefaultSpeed);
+                ASSERT_EQ(dimmed.size(), full.size());
+                for (std::size_t i = 0; i < full.size(); ++i) {
+                    const uint32_t expected = ScaleColour(full[i], c.level);
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        // Dimmed before or after the effect's own shading: at most one step of rounding apart.
+                        const int got = static_cast<int>((dimmed[i] >> shift) & 0xFF);
+                        const int want = static_cast<int>((expected >> shift) & 0xFF);
+                        ASSERT_LE(std::abs(got - want), c.level == 255 || c.level == 0 ? 0 : 1) << "cell " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(LightingPreviewTest, SpeedChangesHowFastTheEffectSteps) {
+    // The same picture after `steps` at a speed position as after `sameAsSteps` at the default speed
+    // (position 2, one animation tick a step): slower positions take more steps, faster ones fewer.
+    struct Case {
+        int speed;
+        int steps;
+        int sameAsSteps;
+    } cases[] = {{0, 2, 1}, {0, 20, 10}, {1, 16, 11}, {2, 5, 5}, {3, 8, 11}, {4, 8, 15}, {5, 2, 5}, {5, 8, 20}, {9, 2, 5}};
+    for (int effect : kShownEffects) {
+        for (const bool multi : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "effect " << effect << (multi ? " multicolour" : "") << ", speed "
+                                                << c.speed << ", " << c.steps << " steps");
+                EXPECT_EQ(FrameAfter(effect, multi, c.steps, kPreviewFullBrightness, c.speed),
+                          FrameAfter(effect, multi, c.sameAsSteps, kPreviewFullBrightness, kPreviewDefaultSpeed));
+            }
+        }
+    }
+    // Between whole ticks a phase moves in sixteenths: the spectrum cycle (two hues a tick) after ten steps.
+    for (int speed = 0; speed < kPreviewSpeedPositions; ++speed) {
+        const int hue = 2 * 10 * kPreviewSpeedRate[speed] / 16;
+        EXPECT_EQ(FrameAfter(4, true, 10, kPreviewFullBrightness, speed)[0], HueWheel(hue)) << speed;
+    }
+}
+
 // ---- against a keyboard in memory --------------------------------------------------------------------
 
 class LightingOnKeyboard : public ::testing::Test {

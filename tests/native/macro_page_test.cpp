@@ -1,7 +1,9 @@
 // The macro page's editing rules: names of new macros, limits of delays and repeat counts, the order of
-// pauses when actions are added, moves, deletion with its confirmation rule, undo and the memory measure.
+// pauses when actions are added, rows typed in by hand, moves, duplicates, deletion with its confirmation
+// rule, undo and redo, and the memory measure.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,4 +309,193 @@ TEST(MacroPageMemory, MeasuresAsTheWriteDoes) {
         EXPECT_EQ(use.withoutNames, 22u);
         EXPECT_EQ(use.fit, c.fit) << c.capacity;
     }
+}
+
+namespace {
+
+struct Row {
+    KeyCode key;
+    uint16_t direction;
+    uint32_t delay;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const MacroPage& page) {
+    std::vector<Row> rows;
+    for (int i = 0; i < page.ActionCount(); ++i)
+        rows.push_back({page.Action(i)->key, page.Action(i)->direction, page.Action(i)->delay});
+    return rows;
+}
+
+MacroRecord TwoRows() {
+    MacroRecord m = Named(u"a", 1);
+    m.actions[0] = MacroAction{10, kA, kDirectionPress};
+    m.actions[1] = MacroAction{20, kA, kDirectionRelease};
+    m.actionCount = 2;
+    return m;
+}
+
+}  // namespace
+
+TEST(MacroPageInsert, RowsTypedInByHandGoAfterTheSelectedRow) {
+    enum class What { Key, Mouse, Delay };
+    constexpr KeyCode kRightButton = 0x172, kNone = 0;
+    const Row a0{kA, 0, 10}, a1{kA, 1, 20};
+    const Row b0{kB, 0, kHandPause}, b1{kB, 1, kHandPause};
+    const uint16_t listB = ListPositionOf(kB);
+    struct Case {
+        const char* name;
+        What what;
+        int selected;
+        int arg;
+        int row;  // -1: nothing inserted
+        std::vector<Row> rows;
+    } cases[] = {
+        {"key, nothing selected: at the end", What::Key, -1, listB, 2, {a0, a1, b0, b1}},
+        {"key after the first row", What::Key, 0, listB, 1, {a0, b0, b1, a1}},
+        {"key, selection past the end", What::Key, 7, listB, 2, {a0, a1, b0, b1}},
+        {"no key at that list position", What::Key, 0, kNoListPosition, -1, {a0, a1}},
+        {"right button", What::Mouse, 0, 1, 1, {a0, {kRightButton, 0, kHandPause}, {kRightButton, 1, kHandPause}, a1}},
+        {"the wheel is no button", What::Mouse, 0, 3, -1, {a0, a1}},
+        {"delay rounded down to 10 ms", What::Delay, 0, 1234, 1, {a0, {kNone, 0, 1230}, a1}},
+        {"delay cut to the longest", What::Delay, 1, 99999, 2, {a0, a1, {kNone, 0, kMaxActionDelay}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.page.Fill({TwoRows()});
+        p.page.Select(0);
+        const int row = c.what == What::Key     ? p.page.InsertKey(c.selected, static_cast<uint16_t>(c.arg))
+                        : c.what == What::Mouse ? p.page.InsertMouseButton(c.selected, c.arg)
+                                                : p.page.InsertDelay(c.selected, static_cast<uint32_t>(c.arg));
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(Rows(p.page), c.rows);
+        EXPECT_EQ(p.page.Modified(), c.row >= 0);
+        // Each insert is one step back, the pair included.
+        EXPECT_EQ(p.page.CanUndo(), c.row >= 0);
+        if (c.row >= 0) {
+            EXPECT_EQ(p.page.Undo(), 0);
+            EXPECT_EQ(Rows(p.page), (std::vector<Row>{a0, a1}));
+        }
+    }
+}
+
+TEST(MacroPageInsert, APairNeedsRoomForBothRowsAndNothingWithoutAMacro) {
+    Page p;
+    MacroRecord m = Named(u"full", 1, static_cast<int>(kMacroMaxActions) - 1);
+    p.page.Fill({m});
+    EXPECT_EQ(p.page.InsertDelay(-1, 100), -1);  // no current macro
+    p.page.Select(0);
+    EXPECT_EQ(p.page.InsertKey(-1, ListPositionOf(kB)), -1);
+    EXPECT_EQ(p.page.InsertMouseButton(-1, 0), -1);
+    EXPECT_EQ(p.page.ActionCount(), static_cast<int>(kMacroMaxActions) - 1);
+    EXPECT_EQ(p.page.InsertDelay(-1, 100), static_cast<int>(kMacroMaxActions) - 1);
+    EXPECT_EQ(p.page.ActionCount(), static_cast<int>(kMacroMaxActions));
+}
+
+TEST(MacroPageDuplicate, ACopyNamedAsANewMacroWithItsOwnIdentifier) {
+    struct Case {
+        const char* name;
+        std::vector<MacroRecord> macros;
+        int current;
+        int counterBefore;
+        std::optional<int> index;
+        std::u16string copyName;
+        uint16_t copyId;
+        std::size_t pauses;  // names skipped
+    } cases[] = {
+        {"first copy", {TwoRows(), Named(u"b", 3)}, 0, 0, 2, u"Macro1", 2, 0},
+        {"counter goes on from the last new macro", {TwoRows()}, 0, 4, 1, u"Macro5", 2, 0},
+        {"taken names are skipped", {TwoRows(), Named(u"macro1 old", 2)}, 0, 0, 2, u"Macro2", 3, 1},
+        {"no current macro", {TwoRows()}, -1, 0, std::nullopt, u"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.counter = c.counterBefore;
+        p.page.Fill(c.macros);
+        p.page.Select(c.current);
+        const std::optional<int> index = p.page.DuplicateMacro(u"Macro");
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(p.pauses.size(), c.pauses);
+        if (!index) {
+            EXPECT_EQ(p.page.Items().size(), c.macros.size());
+            continue;
+        }
+        const MacroRecord& copy = p.page.Items()[static_cast<size_t>(*index)];
+        const MacroRecord& original = p.page.Items()[static_cast<size_t>(c.current)];
+        EXPECT_EQ(p.page.Current(), *index);
+        EXPECT_EQ(copy.Name(), c.copyName);
+        EXPECT_EQ(copy.id, c.copyId);
+        EXPECT_EQ(copy.isNew, 1);
+        EXPECT_EQ(copy.repeat, original.repeat);
+        EXPECT_EQ(copy.actionCount, original.actionCount);
+        EXPECT_EQ(copy.actions, original.actions);
+        EXPECT_TRUE(p.page.Modified());
+    }
+    Page full;
+    std::vector<MacroRecord> hundred;
+    for (uint16_t id = 1; id <= kMaxMacros; ++id) hundred.push_back(Named(u"m", id));
+    full.page.Fill(hundred);
+    full.page.Select(0);
+    EXPECT_EQ(full.page.DuplicateMacro(u"Macro"), std::nullopt);
+}
+
+TEST(MacroPageRedo, TakesBackUndoesUntilANewEdit) {
+    const Row a0{kA, 0, 10};
+    const uint16_t listB = ListPositionOf(kB);
+    enum class Step { InsertB, Delete0, Undo, Redo, ShowOther, DeleteOther };
+    struct Case {
+        Step step;
+        int result;  // what Undo/Redo return (the macro made current); ignored for edits
+        std::size_t rows;  // of macro "a" afterwards
+        bool canUndo, canRedo;
+    } steps[] = {
+        {Step::InsertB, 0, 4, true, false},
+        {Step::Delete0, 0, 3, true, false},
+        {Step::Undo, 0, 4, true, true},
+        {Step::Undo, 0, 2, false, true},
+        {Step::Undo, -1, 2, false, true},
+        {Step::Redo, 0, 4, true, true},
+        {Step::ShowOther, 0, 4, true, true},
+        {Step::Redo, 0, 3, true, false},  // macro "a" is shown again for it
+        {Step::Redo, -1, 3, true, false},
+        {Step::Undo, 0, 4, true, true},
+        {Step::Delete0, 0, 3, true, false},  // a new edit: the undone insert cannot come back
+        {Step::Undo, 0, 4, true, true},
+        {Step::ShowOther, 0, 4, true, true},
+        {Step::DeleteOther, 0, 4, true, true},  // the other macro's list had no saved steps
+    };
+    Page p;
+    p.page.Fill({TwoRows(), Named(u"b", 2, 2)});
+    p.page.Select(0);
+    int n = 0;
+    for (const Case& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << n++);
+        switch (s.step) {
+            case Step::InsertB: ASSERT_GE(p.page.InsertKey(-1, listB), 0); break;
+            case Step::Delete0: ASSERT_TRUE(p.page.DeleteAction(0)); break;
+            case Step::Undo: EXPECT_EQ(p.page.Undo(), s.result); break;
+            case Step::Redo: EXPECT_EQ(p.page.Redo(), s.result); break;
+            case Step::ShowOther: p.page.Select(1); break;
+            case Step::DeleteOther: p.page.DeleteMacro(); break;
+        }
+        EXPECT_EQ(p.page.Items()[0].actionCount, s.rows);
+        EXPECT_EQ(p.page.CanUndo(), s.canUndo);
+        EXPECT_EQ(p.page.CanRedo(), s.canRedo);
+    }
+    EXPECT_EQ(Rows(p.page).front(), a0);
+}
+
+TEST(MacroPageRedo, ADeletedMacrosUndoneStepsGoWithIt) {
+    Page p;
+    p.page.Fill({Named(u"a", 1, 2), Named(u"b", 2, 2)});
+    p.page.Select(1);
+    p.page.ClearActions();
+    EXPECT_EQ(p.page.Undo(), 1);
+    EXPECT_TRUE(p.page.CanRedo());
+    p.page.DeleteMacro();
+    p.page.AddMacro(u"Macro");  // identifier 2 again
+    EXPECT_EQ(p.page.Redo(), -1);
+    EXPECT_EQ(p.page.Items()[1].actionCount, 0);
 }

@@ -18,6 +18,7 @@
 #include "keys/key_dialog_rules.h"
 #include "keys/key_dialog_win.h"
 #include "data/macro_record.h"
+#include "core/wide_text.h"
 #include "data/profile_data.h"
 #include "skin/ini_file_win.h"
 #include "skin/language.h"
@@ -680,6 +681,75 @@ TEST_F(KeyDialogTest, DelayCellLimitsAndUndo) {
     EXPECT_EQ(data.content.macros[0].actions[0].key, kKeyA);
 }
 
+TEST_F(KeyDialogTest, RowsTypedInByHandDuplicateUndoAndRedo) {
+    data.content.macros = {Macro(u"m", 1, 2)};
+    Store(kKeyA, ASSIGN_MACRO, 1);
+    const auto row = [](uint32_t delay, int key, uint16_t direction) {
+        return MacroAction{delay, static_cast<uint16_t>(key), direction};
+    };
+    const auto actions = [](const MacroPage& page) {
+        std::vector<MacroAction> all;
+        for (int i = 0; i < page.ActionCount(); ++i) all.push_back(*page.Action(i));
+        return all;
+    };
+    constexpr int kRightButton = 0x172;
+    std::vector<MacroAction> typed = {row(10, kKeyB, 0),         row(50, kKeyA, 0),         row(50, kKeyA, 1),
+                                      row(50, kRightButton, 0), row(50, kRightButton, 1), row(250, 0, 0),
+                                      row(10, kKeyA, 1)};
+    Run(kKeyA, kButtonA, false, [&](Kelvane_DlgComposite& d) {
+        ASSERT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Macro);
+        CMacroPageView& page = d.MacroPage();
+        widgets::CReportList& list = page.ActionList();
+        const auto enabled = [&](int id) { return IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id)) != FALSE; };
+        EXPECT_FALSE(enabled(IDC_ACTION_UNDO));
+        EXPECT_FALSE(enabled(IDC_ACTION_REDO));
+        list.SelectRow(0, false);
+        page.Insert(InsertChoice::Key, ListPositionOf(kKeyA));
+        EXPECT_EQ(list.SelectedRow(), 2);  // the pair's release: the next row follows the pair
+        page.Insert(InsertChoice::MouseButton, 1);
+        page.Insert(InsertChoice::Delay, 0);
+        ASSERT_NE(list.EditorWindow(), nullptr);  // the new pause is open for typing
+        SetWindowTextW(list.EditorWindow(), L"250");
+        SendMessageW(list.EditorWindow(), WM_KEYDOWN, VK_RETURN, 1);
+        EXPECT_EQ(actions(page.Page()), typed);
+        EXPECT_EQ(list.RowCount(), 7);
+
+        for (int i = 0; i < 3; ++i) Click(d, IDC_ACTION_UNDO);  // the typed pause, the delay row, the buttons
+        EXPECT_EQ(page.Page().ActionCount(), 4);
+        EXPECT_TRUE(enabled(IDC_ACTION_REDO));
+        Click(d, IDC_ACTION_REDO);
+        Click(d, IDC_ACTION_REDO);
+        EXPECT_EQ(list.RowCount(), 7);
+        EXPECT_EQ(page.Page().Action(5)->delay, kHandDelayPause);
+
+        Click(d, IDC_MACRO_DUPLICATE);
+        ASSERT_EQ(page.Page().Items().size(), 2u);
+        EXPECT_EQ(page.Page().Current(), 1);
+        EXPECT_EQ(page.MacroList().Text(), WideFromUtf16(page.Page().Items()[1].Name()));
+        EXPECT_EQ(page.Page().Items()[1].Name().rfind(Utf16FromWide(LookupText(kMacroNewPrefixKey, 0)), 0), 0u);
+        EXPECT_EQ(list.RowCount(), 7);
+
+        // Ctrl+Y in the action list takes back the last undo: the typed pause, in the first macro.
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        PostKey(list.GetSafeHwnd(), 'Y');
+        PostClick(d, IDOK);
+    }, 0);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_EQ(data.content.macros.size(), 2u);
+    const auto stored = [](const MacroRecord& m) {
+        return std::vector<MacroAction>(m.actions.begin(), m.actions.begin() + m.actionCount);
+    };
+    EXPECT_EQ(stored(data.content.macros[0]), typed);
+    typed[5].delay = kHandDelayPause;
+    EXPECT_EQ(stored(data.content.macros[1]), typed);
+}
+
 TEST_F(KeyDialogTest, DeletingABoundMacroAndApplyingLeavesItsKeyAtDefault) {
     data.content.macros = {Macro(u"one", 1, 2), Macro(u"two", 2, 2)};
     Store(kKeyB, ASSIGN_MACRO, 2, 1);  // bound in another profile
@@ -937,3 +1007,4 @@ TEST_F(KeyDialogTest, SynthesisedKeyPressesReachTheCaptureHooks) {
     EXPECT_EQ(afterWin, 0x15B);
     EXPECT_EQ(Slot(kKeyA).type, ASSIGN_DEFAULT);  // cancelled
 }
+

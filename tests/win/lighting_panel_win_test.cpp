@@ -301,6 +301,53 @@ TEST_F(LightingPanel, PaintingKeysWithTheCustomEffect) {
     EXPECT_NE(File(L"UserDengColor_0.userd").find("3=Night"), std::string::npos) << "an empty name changes nothing";
 }
 
+// Outside per-key colours a key click paints nothing: a hint at the key says why, in the user's language,
+// and goes when the effect that paints is chosen.
+TEST_F(LightingPanel, AKeyClickOutsidePerKeyColoursShowsWhyAtTheKey) {
+    ASSERT_TRUE(vk_.SetEffects({1, 6, 20}));
+    SetStoredEffect(0, 6);
+    (void)host_->SelectProfile(0);
+    OpenPanel();
+    const int keyA = kv::ControlOfPictureKey(0);
+    EXPECT_EQ(Panel().ShownHint(), L"");
+    kv::RegistryLanguageStore languages;
+    const uint32_t before = static_cast<uint32_t>(kv::GetLanguageId(languages));
+    for (int language : {0, 3, 1}) {
+        languages.WriteStoredLanguageId(kv::kLanguageIds[language]);
+        Panel().ApplyLanguage();
+        Command(keyA);
+        std::wstring expected = kv::LookupText("LIGHT_HINT_PER_KEY", language);
+        expected.replace(expected.find(L"%s"), 2, kv::LookupModeText(20, language));
+        EXPECT_EQ(Panel().ShownHint(), expected) << language;
+        EXPECT_EQ(Panel().ShownHint().find(L"%s"), std::wstring::npos);
+        // Where the user looks: under the key.
+        RECT key{}, hint{};
+        GetWindowRect(Control(keyA), &key);
+        const HWND tip = FindWindowW(L"tooltips_class32", nullptr);
+        ASSERT_NE(tip, nullptr);
+        GetWindowRect(tip, &hint);
+        EXPECT_GE(hint.top, key.top) << language;
+        EXPECT_LE(hint.left, (key.left + key.right) / 2) << language;
+        EXPECT_GE(hint.right, (key.left + key.right) / 2) << language;
+        wchar_t folder[MAX_PATH] = {};
+        if (GetEnvironmentVariableW(L"KV_LIGHTING_SHOTS", folder, MAX_PATH) != 0) {  // for a person to look at
+            Pump(std::chrono::milliseconds(400));
+            EXPECT_TRUE(Capture(GetDesktopWindow(), std::wstring(folder) + L"\\hint_lang" + std::to_wstring(language) + L".bmp"));
+        }
+    }
+    languages.WriteStoredLanguageId(before);
+    Panel().ApplyLanguage();
+    EXPECT_EQ(Panel().ShownHint(), L"") << "a new language takes the old hint away";
+    Command(keyA);
+    EXPECT_NE(Panel().ShownHint(), L"");
+    EXPECT_EQ(File(L"UserDengColor_0.userd").find("64="), std::string::npos) << "nothing painted";
+    SelectEffect(20);
+    EXPECT_EQ(Panel().ShownHint(), L"");
+    Command(keyA);
+    EXPECT_EQ(Panel().ShownHint(), L"") << "a key that takes the colour needs no hint";
+    EXPECT_NE(File(L"UserDengColor_0.userd").find("64="), std::string::npos);
+}
+
 // The keyboard comes in on another profile with its information unreadable: that profile's colour set
 // cannot be loaded then. The next read that works loads it, and painting goes to that profile's set, never
 // to the set of the profile before.
@@ -352,6 +399,42 @@ TEST_F(LightingPanel, PreviewRunsOnlyWhileOpenShownAndMoving) {
     Command(1167);
     EXPECT_FALSE(Panel().PreviewRunning());
     EXPECT_FALSE(host_->KeyButton(keyA)->IsFrame());
+}
+
+// The preview shows the brightness as the keyboard will: a still effect is drawn again at once, darker.
+TEST_F(LightingPanel, ThePreviewTakesTheBrightnessAtOnce) {
+    ASSERT_TRUE(vk_.SetEffects({1, 6, 20}));
+    SetStoredEffect(0, 6);
+    (void)host_->SelectProfile(0);
+    OpenPanel();
+    ASSERT_FALSE(Panel().PreviewRunning()) << "a still effect has no timer";
+    const HWND key = Control(kv::ControlOfPictureKey(0));
+    const auto frame = [&] {
+        Pump();
+        RECT r;
+        GetClientRect(key, &r);
+        HDC dc = GetDC(key);
+        const COLORREF c = GetPixel(dc, 0, r.bottom / 2);  // the frame's left edge
+        ReleaseDC(key, dc);
+        return c;
+    };
+    const auto sum = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    ClickSlider(1178, 1.0);
+    ASSERT_EQ(Lighting()[1], 5);
+    const COLORREF full = frame();
+    ASSERT_GT(sum(full), 0);
+    ClickSlider(1178, 0.2);
+    ASSERT_EQ(Lighting()[1], 1);
+    const COLORREF dim = frame();
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"KV_LIGHTING_SHOTS", folder, MAX_PATH) != 0) {  // for a person to look at
+        EXPECT_TRUE(Capture(host_->Window(), std::wstring(folder) + L"\\brightness1.bmp"));
+    }
+    EXPECT_GT(sum(dim), 0);
+    EXPECT_LT(sum(dim), sum(full) / 3) << "brightness 1 of 5";
+    ClickSlider(1178, 0.0);
+    ASSERT_EQ(Lighting()[1], 0);
+    EXPECT_EQ(sum(frame()), 0) << "the keyboard's lights are off";
 }
 
 // Pictures for a person to look at: KV_LIGHTING_SHOTS=<folder>.

@@ -193,6 +193,12 @@ def icon_trash(c, x, y, w, h, col):
     c.line(cx, cy - 1, cx, cy + 5, col, 1.2)
 
 
+def icon_copy(c, x, y, w, h, col):
+    cx, cy = x + w / 2.0, y + h / 2.0
+    c.rrect(cx - 6, cy - 6, 8, 9, 1.5, stroke=col, sw=1.4)
+    c.rrect(cx - 2, cy - 2, 8, 9, 1.5, stroke=col, sw=1.4)
+
+
 def icon_eraser(c, x, y, w, h, col):
     cx, cy = x + w / 2.0, y + h / 2.0
     c.polygon([(cx - 8, cy + 3), (cx - 1, cy - 6), (cx + 7, cy), (cx, cy + 8)], None, col, 1.5)
