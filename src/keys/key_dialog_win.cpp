@@ -96,7 +96,9 @@ int Kelvane_DlgComposite::Ask(const std::wstring& text, UINT type) {
     const bool capturing = capture_.Installed();
     capture_.Remove();
     macroPage_.StopRecording();
-    const int answer = services_.messageBox(m_hWnd, text, type);
+    // Once OK has hidden the window, the main window owns what is still asked.
+    HWND owner = IsWindowVisible(m_hWnd) ? m_hWnd : host_.Window();
+    const int answer = services_.messageBox(owner, text, type);
     if (capturing && !closed_ && page_ == Page::Key) capture_.Install(*this);
     return answer;
 }
@@ -500,7 +502,7 @@ void Kelvane_DlgComposite::ShowPage(uint16_t type, bool initial) {
 void Kelvane_DlgComposite::StartChoices() {
     // Every page starts from the key's own assignment or its first entry, whichever page is shown: the
     // dialog is reused, and a page not shown at the opening would otherwise keep the last key's choice.
-    const KeyDialogStart start = StartFromSlot(slotType_, slotValue_);
+    const KeyDialogStart start = StartFromSlot(slotType_, slotValue_, target_.keyIndex);
     captured_ = start.capturedKey;
     mouseList_.Select(start.mouseEntry);
     SetKeyboardMode(start.keyboardMode);
@@ -612,8 +614,12 @@ void Kelvane_DlgComposite::End(INT_PTR result) {
 
 void Kelvane_DlgComposite::OnOK() {
     if (ended_) return;
-    Apply();
-    CloseSteps();
+    // A recording, the repeat count and a cell being edited end as the choice stands; the choice is stored
+    // once the window has gone (see Run), so the user sees OK take effect at once.
+    macroPage_.StopRecording();
+    macroPage_.CorrectRepeatField();
+    macroPage_.ActionList().EndEdit(true);
+    applyOnClose_ = true;
     End(IDOK);
 }
 
@@ -687,6 +693,7 @@ INT_PTR Kelvane_DlgComposite::Run(const Target& target) {
     ended_ = false;
     closed_ = false;
     result_ = IDCANCEL;
+    applyOnClose_ = false;
     macroPageVisited_ = false;
     if (!m_hWnd && !Create()) return -1;
     Open();
@@ -711,11 +718,19 @@ INT_PTR Kelvane_DlgComposite::Run(const Target& target) {
             DispatchMessageW(&msg);
         }
     }
-    CloseSteps();
+    // The window goes first, the rest follows: the hooks go, the window hides and hands the activation
+    // back, and only then is the choice stored and the main window's key marks redrawn.
+    capture_.Remove();
     // The owner is enabled before this window hides, so the activation goes back to it.
     if (ownerEnabled) widgets::EnableIfChanged(owner, TRUE);
     ShowWindow(m_hWnd, SW_HIDE);
     if (owner) SetActiveWindow(owner);
+    if (services_.hidden) services_.hidden(*this);
+    if (applyOnClose_) {
+        applyOnClose_ = false;
+        Apply();
+    }
+    CloseSteps();
     // The page's copies of the macros are not kept while the dialog is closed.
     macroPage_.Release();
     return result_;

@@ -113,6 +113,8 @@ struct KeyDialogServices {
     std::function<void(HWND)> openOnScreenKeyboard;
     // Called once the dialog is shown, from inside its message loop (tests drive it from here).
     std::function<void(class Kelvane_DlgComposite&)> shown;
+    // Called once the window has hidden after OK or cancel, before the choice is stored.
+    std::function<void(class Kelvane_DlgComposite&)> hidden;
 };
 [[nodiscard]] KeyDialogServices DefaultKeyDialogServices();
 
@@ -232,6 +234,7 @@ private:
     bool macroPageVisited_ = false;
     Page page_ = Page::Key;
     bool ended_ = false;
+    bool applyOnClose_ = false;  // OK: stored once the window has hidden
     INT_PTR result_ = IDCANCEL;
     bool closed_ = false;
 

@@ -227,10 +227,11 @@ TEST_F(KeyDialogTest, OkOnADefaultKeyStoresDefaultAndOwnKeyStoresDefaultToo) {
     Run(kKeyA, kButtonA, false, [&](Kelvane_DlgComposite& d) {
         EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Key);
         EXPECT_TRUE(d.KeyboardModeChecked());
-        EXPECT_EQ(d.CapturedKey(), 0);
+        // A key at its default shows itself: what it does now.
+        EXPECT_EQ(d.CapturedKey(), kKeyA);
         wchar_t text[32] = {};
         GetWindowTextW(GetDlgItem(d.GetSafeHwnd(), IDC_CAPTURED_KEY), text, 32);
-        EXPECT_STREQ(text, L"");
+        EXPECT_STREQ(text, L"A");
     });
     EXPECT_EQ(Slot(kKeyA).type, ASSIGN_DEFAULT);
     EXPECT_TRUE(host.dirty_);
@@ -552,6 +553,30 @@ TEST_F(KeyDialogTest, CaptureHooksAreDownWhileAPromptOfTheDialogIsOpen) {
 
 // The dialog is built once and kept: each opening starts every page from the key's own assignment, or
 // from the first entries and keyboard mode, whatever the last opening chose.
+TEST_F(KeyDialogTest, OkHidesTheWindowFirstThenStoresTheChoice) {
+    // The window goes before anything else happens: hidden, the main window enabled and active again,
+    // the key not yet stored; when the modal call returns the key is stored.
+    struct Seen {
+        bool visible = true, ownerEnabled = false, ownerActive = false;
+        uint16_t storedType = 0xFFFF;
+    } seen;
+    services.hidden = [&](Kelvane_DlgComposite& d) {
+        seen.visible = IsWindowVisible(d.GetSafeHwnd()) != FALSE;
+        seen.ownerEnabled = IsWindowEnabled(host.Window()) != FALSE;
+        seen.ownerActive = GetActiveWindow() == host.Window();
+        seen.storedType = Slot(kKeyA).type;
+    };
+    EXPECT_EQ(Run(kKeyA, kButtonA, false, [&](Kelvane_DlgComposite& d) {
+        EXPECT_EQ(d.Capture().KeyboardEvent(0, 'B', Flags(0x30, false, false, false)), 1);
+    }), IDOK);
+    EXPECT_FALSE(seen.visible);
+    EXPECT_TRUE(seen.ownerEnabled);
+    EXPECT_TRUE(seen.ownerActive);
+    EXPECT_EQ(seen.storedType, ASSIGN_DEFAULT);
+    EXPECT_EQ(Slot(kKeyA), (KeySlot{ASSIGN_KEY, Slot(kKeyA).tag, kKeyB}));
+    EXPECT_TRUE(host.dirty_);
+}
+
 TEST_F(KeyDialogTest, EachOpeningOfTheKeptDialogStartsFromTheKeysOwnAssignment) {
     constexpr int kKeyC = 0x02E;
     Store(kKeyA, ASSIGN_KEY, 0x172);  // mouse: right button
