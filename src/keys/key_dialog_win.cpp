@@ -14,6 +14,7 @@
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
 #include "skin/placement_win.h"
+#include "skin/skin_message_box_win.h"
 #include "skin/skin_rect.h"
 #include "skin/window_dpi_win.h"
 
@@ -61,7 +62,7 @@ KeyDialogServices DefaultKeyDialogServices() {
     KeyDialogServices s;
     s.data = &TheProfileData();
     s.messageBox = [](HWND owner, const std::wstring& text, UINT type) {
-        return MessageBoxW(owner, text.c_str(), L"Kelvane", type);
+        return skin::SkinMessageBox(owner, text, L"Kelvane", type);
     };
     s.text = DefaultText;
     s.clock = [] { return static_cast<uint64_t>(GetTickCount64()); };

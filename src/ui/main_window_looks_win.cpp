@@ -20,6 +20,7 @@
 #include "ui/device_link_win.h"
 #include "ui/main_window_controls_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
@@ -190,7 +191,7 @@ void CKelvaneDlg::PlaceOtherControls() {
 
 void CKelvaneDlg::ShowMainWindow() {
     if (!KeyboardAttached()) {
-        MessageBoxW(m_hWnd, UiText("MAIN_NO_DEVICE_PROMPT").c_str(), L"", MB_OK);
+        (void)skin::SkinMessageBox(m_hWnd, UiText("MAIN_NO_DEVICE_PROMPT"), L"", MB_OK);
         return;
     }
     const bool first = !shownOnce_;
