@@ -5,22 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "skin/dark_dialog_look_win.h"
 #include "skin/dialog_placement_win.h"
 #include "skin/language.h"
-#include "skin/png_button_win.h"
 
 namespace kv::skin {
 namespace {
 
-// The widgets' palette (this layer lies below them).
-constexpr COLORREF kFace = RGB(0x0e, 0x10, 0x13);
-constexpr COLORREF kText = RGB(0xe6, 0xe8, 0xeb);
-constexpr COLORREF kEdge = RGB(0x30, 0x35, 0x3d);
-constexpr COLORREF kHeader = RGB(0x1b, 0x1e, 0x23);
-constexpr COLORREF kButtonFace = RGB(0x1f, 0x22, 0x28);
-constexpr COLORREF kAccent = RGB(0xff, 0x82, 0x00);
-constexpr COLORREF kAccentText = RGB(0x1a, 0x10, 0x04);
-constexpr wchar_t kFontFace[] = L"Arial Unicode MS";
+constexpr COLORREF kFace = kDarkFace;
+constexpr COLORREF kText = kDarkText;
 
 struct Box {
     std::wstring text, caption;
@@ -46,16 +39,12 @@ std::wstring ButtonText(int id) {
 }
 
 void Layout(HWND dialog, Box& box) {
-    HDC dc = GetDC(dialog);
-    // One face for everything the box shows: the one that has the message's characters.
+    // One face for everything the box shows: one that has the message's characters.
     std::wstring all = box.caption + box.text;
     for (const auto& b : box.buttons) all += b.second;
-    const std::wstring face = CPngButton::FaceForText(dc, kFontFace, all.c_str(), static_cast<int>(all.size()));
-    const int height = -MulDiv(10, box.dpi, 72);
-    box.font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                           face.c_str());
-    box.titleFont = CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                                face.c_str());
+    box.font = MakeDarkFont(dialog, all, 10, box.dpi);
+    box.titleFont = MakeDarkFont(dialog, all, 10, box.dpi, true);
+    HDC dc = GetDC(dialog);
     const int pad = Scale(18, box.dpi), gap = Scale(8, box.dpi);
     const int buttonH = Scale(28, box.dpi);
     int buttonW = Scale(88, box.dpi);
@@ -102,47 +91,14 @@ void Paint(HWND dialog, const Box& box) {
     HDC dc = BeginPaint(dialog, &ps);
     RECT client;
     GetClientRect(dialog, &client);
-    FillRect(dc, &client, box.faceBrush);
-    RECT title{client.left, client.top, client.right, client.top + box.titleHeight};
-    HBRUSH header = CreateSolidBrush(kHeader);
-    FillRect(dc, &title, header);
-    DeleteObject(header);
-    RECT line{client.left, title.bottom - 1, client.right, title.bottom};
-    HBRUSH edge = CreateSolidBrush(kEdge);
-    FillRect(dc, &line, edge);
-    FrameRect(dc, &client, edge);
-    DeleteObject(edge);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kText);
-    HGDIOBJ old = SelectObject(dc, box.titleFont);
-    RECT titleText = title;
-    titleText.left += Scale(18, box.dpi);
-    DrawTextW(dc, box.caption.c_str(), -1, &titleText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old);
+    PaintDarkFrame(dc, client, box.titleHeight, box.titleFont, box.caption, box.dpi);
     EndPaint(dialog, &ps);
 }
 
 void DrawButton(const DRAWITEMSTRUCT& item, const Box& box) {
-    const int id = static_cast<int>(item.CtlID);
     HWND dialog = GetParent(item.hwndItem);
-    const bool primary = id == static_cast<int>(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)));
-    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    HBRUSH fill = CreateSolidBrush(primary ? kAccent : kButtonFace);
-    FillRect(item.hDC, &item.rcItem, fill);
-    DeleteObject(fill);
-    HBRUSH frame = CreateSolidBrush((item.itemState & ODS_FOCUS) ? kText : (primary ? kAccent : kEdge));
-    FrameRect(item.hDC, &item.rcItem, frame);
-    DeleteObject(frame);
-    wchar_t text[64] = {};
-    GetWindowTextW(item.hwndItem, text, 64);
-    RECT r = item.rcItem;
-    if (pressed) OffsetRect(&r, 1, 1);
-    SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, primary ? kAccentText : kText);
-    HGDIOBJ old = SelectObject(item.hDC, box.font);
-    DrawTextW(item.hDC, text, -1, &r,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | ((item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
-    SelectObject(item.hDC, old);
+    const bool primary = static_cast<int>(item.CtlID) == static_cast<int>(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)));
+    PaintDarkButton(item, box.font, primary);
 }
 
 bool HasButton(const Box& box, int id) {
