@@ -159,10 +159,12 @@ void Kelvane_DlgComposite::ApplyForm() {
     for (CPngButton* b : {&pageKey_, &pageMacro_, &pageMedia_, &pageFunction_, &clear_, &osk_, &ok_, &cancel_})
         b->SetImages(general, true);
     title_.SetImages({general[0], general[0], general[0], general[0], general[0]}, true);
-    for (CPngButton* b : {&pageKey_, &pageMedia_, &pageFunction_, &clear_}) {
+    // The macro-only form shows no page it cannot go to and no tool that does nothing on the macro page.
+    for (CPngButton* b : {&pageKey_, &pageMedia_, &pageFunction_, &clear_, &osk_}) {
         kv::skin::SkinRect placed{};
         const bool hasPlace = kv::skin::PlacedRect(b->GetSafeHwnd(), placed) && !kv::skin::IsUnplaced(placed);
         widgets::EnableIfChanged(b->GetSafeHwnd(), !target_.macroOnly && hasPlace);
+        widgets::ShowIfChanged(b->GetSafeHwnd(), !target_.macroOnly);
     }
 }
 
@@ -365,9 +367,9 @@ void Kelvane_DlgComposite::ApplyTexts() {
     // Texts that follow the target are set at every opening; those that follow only the language when
     // it changed (each text set or compared is a round trip through the control's window procedure).
     const bool macroOnly = target_.macroOnly;
-    widgets::SetTextIfChanged(pageKey_.GetSafeHwnd(), macroOnly ? L"" : Text("SINGLE_KEY"));
-    widgets::SetTextIfChanged(pageMedia_.GetSafeHwnd(), macroOnly ? L"" : Text("MULTI_MEDIA"));
-    widgets::SetTextIfChanged(pageFunction_.GetSafeHwnd(), macroOnly ? L"" : Text("FUNCTION_KEY"));
+    widgets::SetTextIfChanged(pageKey_.GetSafeHwnd(), Text("SINGLE_KEY"));
+    widgets::SetTextIfChanged(pageMedia_.GetSafeHwnd(), Text("MULTI_MEDIA"));
+    widgets::SetTextIfChanged(pageFunction_.GetSafeHwnd(), Text("FUNCTION_KEY"));
     widgets::SetTextIfChanged(heading_.GetSafeHwnd(), Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
     widgets::SetTextIfChanged(title_.GetSafeHwnd(), KeyTitle());
     if (!languageShown_) {

@@ -107,6 +107,7 @@ private:
     void OnBankMessage();
     void OnDetachedMessage();
     void ApplyLanguageTexts();
+    void ApplySocialTips();
     void SetLabelFont(HWND label, const std::wstring& text);
     void ReloadProfileData();
     void ReloadLighting();
@@ -179,6 +180,7 @@ private:
     UINT lastLinkId_ = 0;
     DWORD lastLinkTick_ = 0;
     std::wstring linkText_;
+    HWND socialTips_ = nullptr;  // the tooltips of the social page icons (plain controls of the picture)
     CAboutDlg about_{nullptr};
     TrayIcon& tray_ = ProgramTrayIcon();
     HHOOK keyFilter_ = nullptr;

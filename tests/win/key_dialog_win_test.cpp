@@ -205,13 +205,14 @@ TEST_F(KeyDialogTest, OpensBesideTheClickedKeyByTheFirstCornerThatFits) {
     EXPECT_EQ(host.restored, (std::vector<UINT>{kButtonA, kButtonA, kButtonA, kButtonA}));
 }
 
-TEST_F(KeyDialogTest, G9OpensCentredOnTheMacroPageWithTheOtherPagesDisabled) {
+TEST_F(KeyDialogTest, G9OpensCentredOnTheMacroPageWithoutTheOtherPagesOrTools) {
     const int g9 = kGKeyFirstIndex + 8;
     Run(g9, kG9Control, false, [&](Kelvane_DlgComposite& d) {
         EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Macro);
         EXPECT_EQ(d.Type(), ASSIGN_MACRO);
-        for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY})
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id))) << id;
+        // No blank page buttons, no tools that do nothing here.
+        for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY, IDC_OSK})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), id))) << id;
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_MACRO)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_ACTION_LIST)));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_MEDIA_HINT)));
@@ -805,13 +806,14 @@ TEST_F(KeyDialogTest, OnePartOpensAgainInEitherFormWithNothingChanged) {
     std::vector<std::function<void(Kelvane_DlgComposite&)>> checks = {
         [](Kelvane_DlgComposite& d) {
             EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Macro);
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_KEY)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_KEY)));
             EXPECT_FALSE(d.Modified());
         },
         [](Kelvane_DlgComposite& d) {
             EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Key);
-            for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY})
-                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id))) << id;
+            for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY, IDC_OSK})
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id)) && IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), id)))
+                    << id;
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_KEY_HINT)));
             EXPECT_FALSE(d.Modified());
             EXPECT_EQ(d.MacroPage().Page().Items().size(), 1u);
