@@ -82,6 +82,7 @@ Kelvane_DlgComposite::~Kelvane_DlgComposite() {
     capture_.Remove();
     if (counted_) --openCount_;
     if (m_hWnd) widgets::SetBackgroundPainter(m_hWnd, {});
+    if (stripBrush_) DeleteObject(stripBrush_);
 }
 
 std::wstring Kelvane_DlgComposite::Text(const char* key) const {
@@ -166,6 +167,7 @@ void Kelvane_DlgComposite::ApplyForm() {
         widgets::EnableIfChanged(b->GetSafeHwnd(), !target_.macroOnly && hasPlace);
         widgets::ShowIfChanged(b->GetSafeHwnd(), !target_.macroOnly);
     }
+    widgets::ShowIfChanged(stripCover_, target_.macroOnly);
 }
 
 void Kelvane_DlgComposite::NoteLanguage() {
@@ -300,6 +302,20 @@ void Kelvane_DlgComposite::CreateControls() {
                                                  widgets::kSkinPalette.text},
                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     title_.SetCaptionMargins(50, 0, 0, 0);  // right of the picture's icon
+    // The strip of page buttons and tools as the dialog's picture draws it, covered in the macro-only form
+    // with the picture's own face; it clips its siblings, so the macro page's button stays on top.
+    stripCover_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0, 1, 1, m_hWnd,
+                                  nullptr, nullptr, nullptr);
+    stripBrush_ = CreateSolidBrush(RGB(20, 21, 26));
+    {
+        const kv::skin::SkinRect first = layout.ReadRect(kSection, L"CONTROL_KEY");
+        const kv::skin::SkinRect last = layout.ReadRect(kSection, L"CONTROL_OSK");
+        kv::skin::PlaceAt(stripCover_,
+                          kv::skin::SkinRect{first.x - 1, first.y - 1, last.x + last.width - first.x + 3,
+                                             std::max(first.height, last.height) + 3},  // the edges' shade too
+                          false);
+    }
+    SetWindowPos(stripCover_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The page picture lies under every page's controls; disabled, so clicks on it drag the window.
     // It clips its siblings: the page's controls above it are never painted over.
     (void)pagePicture_.Create(m_hWnd, IDC_PAGE_PICTURE, L"", RECT{0, 0, 1, 1},
@@ -786,6 +802,9 @@ INT_PTR Kelvane_DlgComposite::DialogProc(UINT message, WPARAM wParam, LPARAM lPa
             }
             break;
         }
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lParam) == stripCover_ && stripCover_) return reinterpret_cast<INT_PTR>(stripBrush_);
+            break;
         case WM_HELP:
             if (!macroPage_.IsRecording() && services_.openHelp) services_.openHelp(m_hWnd);
             return TRUE;

@@ -252,6 +252,9 @@ private:
     class NamedRows;
     std::unique_ptr<NamedRows> mediaRows_, functionRows_;
     bool quietLists_ = false;
+    // The macro-only form: a plain strip over the picture's page buttons and tools it does not show.
+    HWND stripCover_ = nullptr;
+    HBRUSH stripBrush_ = nullptr;
 };
 
 }  // namespace kv
