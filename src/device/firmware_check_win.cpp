@@ -9,12 +9,15 @@
 
 namespace kv {
 
-FirmwareCheck CheckFirmwareVersion(Keyboard& keyboard, const std::wstring& offerText, const std::wstring& offerCaption) {
+FirmwareCheck CheckFirmwareVersion(Keyboard& keyboard, const std::wstring& offerText, const std::wstring& offerCaption,
+                                   OfferBox box) {
     uint8_t info[kInfoSize] = {};  // version field zeroed: a failed read leaves version 0
     (void)keyboard.ReadInfo(info);
     if (!FirmwareUpdateOffered(FirmwareVersion(info))) return FirmwareCheck::NoOffer;
     Sleep(10);
-    if (MessageBoxW(nullptr, offerText.c_str(), offerCaption.c_str(), MB_OKCANCEL) != IDOK)
+    const int answer = box ? box(nullptr, offerText, offerCaption, MB_OKCANCEL)
+                           : MessageBoxW(nullptr, offerText.c_str(), offerCaption.c_str(), MB_OKCANCEL);
+    if (answer != IDOK)
         return FirmwareCheck::Declined;
     Sleep(10);
     const std::wstring help = GetProgramPaths().helpFolder;

@@ -2,6 +2,8 @@
 // package in a message box. Runs on the main window's thread, after the window was shown.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "device/keyboard.h"
@@ -15,8 +17,10 @@ enum class FirmwareCheck {
 };
 
 // The offer's text and caption come from the caller, in the user's language (kFirmwareTooLowKey,
-// kFirmwareTooLowCaptionKey of firmware_check.h).
+// kFirmwareTooLowCaptionKey of firmware_check.h). The box is the caller's (the program's skinned one);
+// the system's without.
+using OfferBox = int (*)(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 [[nodiscard]] FirmwareCheck CheckFirmwareVersion(Keyboard& keyboard, const std::wstring& offerText,
-                                                 const std::wstring& offerCaption);
+                                                 const std::wstring& offerCaption, OfferBox box = nullptr);
 
 }  // namespace kv

@@ -23,7 +23,7 @@ ScreenPoint CentreOnScreen(int w, int h, const ScreenBox& s) {
     return {s.left + (s.right - s.left - w) / 2, s.top + (s.bottom - s.top - h) / 2};
 }
 
-KeyDialogStart StartFromSlot(uint16_t type, uint32_t value) {
+KeyDialogStart StartFromSlot(uint16_t type, uint32_t value, int keyIndex) {
     KeyDialogStart start;
     switch (type) {
         case ASSIGN_KEY: {
@@ -41,6 +41,9 @@ KeyDialogStart StartFromSlot(uint16_t type, uint32_t value) {
             break;
         case ASSIGN_FUNCTION:
             if (value < static_cast<uint32_t>(FunctionCount)) start.functionEntry = static_cast<int>(value);
+            break;
+        case ASSIGN_DEFAULT:
+            if (keyIndex >= 0 && keyIndex < 256) start.capturedKey = KeyCodeOfIndex(keyIndex);
             break;
         default:
             break;

@@ -22,9 +22,11 @@ struct ScreenPoint {
 [[nodiscard]] ScreenPoint PlaceBesideButton(const ScreenBox& button, int w, int h, const ScreenBox& screen);
 [[nodiscard]] ScreenPoint CentreOnScreen(int w, int h, const ScreenBox& screen);
 
-// Where the key, mouse, multimedia and function choices stand when the dialog opens on a key: from the
-// key's own assignment where it is of that kind, else at the first entry (keyboard mode, no key). The
-// dialog is kept between openings, so nothing of the last key's choices may be left standing.
+// Where the key, mouse, multimedia and function choices stand when the dialog opens on the key at
+// keyIndex: from the key's own assignment where it is of that kind, else at the first entry (keyboard
+// mode, no key). A key at its default function shows itself on the key page (a G-key, which has no key
+// of its own, shows none). The dialog is kept between openings, so nothing of the last key's choices
+// may be left standing.
 struct KeyDialogStart {
     bool keyboardMode = true;
     KeyCode capturedKey = kNoKey;
@@ -33,7 +35,7 @@ struct KeyDialogStart {
     int functionEntry = 0;
     bool operator==(const KeyDialogStart&) const = default;
 };
-[[nodiscard]] KeyDialogStart StartFromSlot(uint16_t type, uint32_t value);
+[[nodiscard]] KeyDialogStart StartFromSlot(uint16_t type, uint32_t value, int keyIndex);
 
 // What the pages hold when the dialog applies.
 struct KeyDialogChoice {

@@ -14,6 +14,7 @@
 #include "skin/dpi_scale.h"
 #include "skin/language.h"
 #include "skin/placement_win.h"
+#include "skin/skin_message_box_win.h"
 #include "skin/skin_rect.h"
 #include "skin/window_dpi_win.h"
 
@@ -61,7 +62,7 @@ KeyDialogServices DefaultKeyDialogServices() {
     KeyDialogServices s;
     s.data = &TheProfileData();
     s.messageBox = [](HWND owner, const std::wstring& text, UINT type) {
-        return MessageBoxW(owner, text.c_str(), L"Kelvane", type);
+        return skin::SkinMessageBox(owner, text, L"Kelvane", type);
     };
     s.text = DefaultText;
     s.clock = [] { return static_cast<uint64_t>(GetTickCount64()); };
@@ -81,6 +82,7 @@ Kelvane_DlgComposite::~Kelvane_DlgComposite() {
     capture_.Remove();
     if (counted_) --openCount_;
     if (m_hWnd) widgets::SetBackgroundPainter(m_hWnd, {});
+    if (stripBrush_) DeleteObject(stripBrush_);
 }
 
 std::wstring Kelvane_DlgComposite::Text(const char* key) const {
@@ -96,7 +98,9 @@ int Kelvane_DlgComposite::Ask(const std::wstring& text, UINT type) {
     const bool capturing = capture_.Installed();
     capture_.Remove();
     macroPage_.StopRecording();
-    const int answer = services_.messageBox(m_hWnd, text, type);
+    // Once OK has hidden the window, the main window owns what is still asked.
+    HWND owner = IsWindowVisible(m_hWnd) ? m_hWnd : host_.Window();
+    const int answer = services_.messageBox(owner, text, type);
     if (capturing && !closed_ && page_ == Page::Key) capture_.Install(*this);
     return answer;
 }
@@ -156,11 +160,14 @@ void Kelvane_DlgComposite::ApplyForm() {
     for (CPngButton* b : {&pageKey_, &pageMacro_, &pageMedia_, &pageFunction_, &clear_, &osk_, &ok_, &cancel_})
         b->SetImages(general, true);
     title_.SetImages({general[0], general[0], general[0], general[0], general[0]}, true);
-    for (CPngButton* b : {&pageKey_, &pageMedia_, &pageFunction_, &clear_}) {
+    // The macro-only form shows no page it cannot go to and no tool that does nothing on the macro page.
+    for (CPngButton* b : {&pageKey_, &pageMedia_, &pageFunction_, &clear_, &osk_}) {
         kv::skin::SkinRect placed{};
         const bool hasPlace = kv::skin::PlacedRect(b->GetSafeHwnd(), placed) && !kv::skin::IsUnplaced(placed);
         widgets::EnableIfChanged(b->GetSafeHwnd(), !target_.macroOnly && hasPlace);
+        widgets::ShowIfChanged(b->GetSafeHwnd(), !target_.macroOnly);
     }
+    widgets::ShowIfChanged(stripCover_, target_.macroOnly);
 }
 
 void Kelvane_DlgComposite::NoteLanguage() {
@@ -295,6 +302,20 @@ void Kelvane_DlgComposite::CreateControls() {
                                                  widgets::kSkinPalette.text},
                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     title_.SetCaptionMargins(50, 0, 0, 0);  // right of the picture's icon
+    // The strip of page buttons and tools as the dialog's picture draws it, covered in the macro-only form
+    // with the picture's own face; it clips its siblings, so the macro page's button stays on top.
+    stripCover_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0, 1, 1, m_hWnd,
+                                  nullptr, nullptr, nullptr);
+    stripBrush_ = CreateSolidBrush(RGB(20, 21, 26));
+    {
+        const kv::skin::SkinRect first = layout.ReadRect(kSection, L"CONTROL_KEY");
+        const kv::skin::SkinRect last = layout.ReadRect(kSection, L"CONTROL_OSK");
+        kv::skin::PlaceAt(stripCover_,
+                          kv::skin::SkinRect{first.x - 1, first.y - 1, last.x + last.width - first.x + 3,
+                                             std::max(first.height, last.height) + 3},  // the edges' shade too
+                          false);
+    }
+    SetWindowPos(stripCover_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The page picture lies under every page's controls; disabled, so clicks on it drag the window.
     // It clips its siblings: the page's controls above it are never painted over.
     (void)pagePicture_.Create(m_hWnd, IDC_PAGE_PICTURE, L"", RECT{0, 0, 1, 1},
@@ -362,9 +383,9 @@ void Kelvane_DlgComposite::ApplyTexts() {
     // Texts that follow the target are set at every opening; those that follow only the language when
     // it changed (each text set or compared is a round trip through the control's window procedure).
     const bool macroOnly = target_.macroOnly;
-    widgets::SetTextIfChanged(pageKey_.GetSafeHwnd(), macroOnly ? L"" : Text("SINGLE_KEY"));
-    widgets::SetTextIfChanged(pageMedia_.GetSafeHwnd(), macroOnly ? L"" : Text("MULTI_MEDIA"));
-    widgets::SetTextIfChanged(pageFunction_.GetSafeHwnd(), macroOnly ? L"" : Text("FUNCTION_KEY"));
+    widgets::SetTextIfChanged(pageKey_.GetSafeHwnd(), Text("SINGLE_KEY"));
+    widgets::SetTextIfChanged(pageMedia_.GetSafeHwnd(), Text("MULTI_MEDIA"));
+    widgets::SetTextIfChanged(pageFunction_.GetSafeHwnd(), Text("FUNCTION_KEY"));
     widgets::SetTextIfChanged(heading_.GetSafeHwnd(), Text(macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
     widgets::SetTextIfChanged(title_.GetSafeHwnd(), KeyTitle());
     if (!languageShown_) {
@@ -500,7 +521,7 @@ void Kelvane_DlgComposite::ShowPage(uint16_t type, bool initial) {
 void Kelvane_DlgComposite::StartChoices() {
     // Every page starts from the key's own assignment or its first entry, whichever page is shown: the
     // dialog is reused, and a page not shown at the opening would otherwise keep the last key's choice.
-    const KeyDialogStart start = StartFromSlot(slotType_, slotValue_);
+    const KeyDialogStart start = StartFromSlot(slotType_, slotValue_, target_.keyIndex);
     captured_ = start.capturedKey;
     mouseList_.Select(start.mouseEntry);
     SetKeyboardMode(start.keyboardMode);
@@ -612,8 +633,12 @@ void Kelvane_DlgComposite::End(INT_PTR result) {
 
 void Kelvane_DlgComposite::OnOK() {
     if (ended_) return;
-    Apply();
-    CloseSteps();
+    // A recording, the repeat count and a cell being edited end as the choice stands; the choice is stored
+    // once the window has gone (see Run), so the user sees OK take effect at once.
+    macroPage_.StopRecording();
+    macroPage_.CorrectRepeatField();
+    macroPage_.ActionList().EndEdit(true);
+    applyOnClose_ = true;
     End(IDOK);
 }
 
@@ -691,6 +716,7 @@ INT_PTR Kelvane_DlgComposite::Run(const Target& target) {
     ended_ = false;
     closed_ = false;
     result_ = IDCANCEL;
+    applyOnClose_ = false;
     macroPageVisited_ = false;
     if (!m_hWnd && !Create()) return -1;
     Open();
@@ -715,11 +741,19 @@ INT_PTR Kelvane_DlgComposite::Run(const Target& target) {
             DispatchMessageW(&msg);
         }
     }
-    CloseSteps();
+    // The window goes first, the rest follows: the hooks go, the window hides and hands the activation
+    // back, and only then is the choice stored and the main window's key marks redrawn.
+    capture_.Remove();
     // The owner is enabled before this window hides, so the activation goes back to it.
     if (ownerEnabled) widgets::EnableIfChanged(owner, TRUE);
     ShowWindow(m_hWnd, SW_HIDE);
     if (owner) SetActiveWindow(owner);
+    if (services_.hidden) services_.hidden(*this);
+    if (applyOnClose_) {
+        applyOnClose_ = false;
+        Apply();
+    }
+    CloseSteps();
     // The page's copies of the macros are not kept while the dialog is closed.
     macroPage_.Release();
     return result_;
@@ -772,6 +806,9 @@ INT_PTR Kelvane_DlgComposite::DialogProc(UINT message, WPARAM wParam, LPARAM lPa
             }
             break;
         }
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lParam) == stripCover_ && stripCover_) return reinterpret_cast<INT_PTR>(stripBrush_);
+            break;
         case WM_HELP:
             if (!macroPage_.IsRecording() && services_.openHelp) services_.openHelp(m_hWnd);
             return TRUE;

@@ -113,6 +113,8 @@ struct KeyDialogServices {
     std::function<void(HWND)> openOnScreenKeyboard;
     // Called once the dialog is shown, from inside its message loop (tests drive it from here).
     std::function<void(class Kelvane_DlgComposite&)> shown;
+    // Called once the window has hidden after OK or cancel, before the choice is stored.
+    std::function<void(class Kelvane_DlgComposite&)> hidden;
 };
 [[nodiscard]] KeyDialogServices DefaultKeyDialogServices();
 
@@ -232,6 +234,7 @@ private:
     bool macroPageVisited_ = false;
     Page page_ = Page::Key;
     bool ended_ = false;
+    bool applyOnClose_ = false;  // OK: stored once the window has hidden
     INT_PTR result_ = IDCANCEL;
     bool closed_ = false;
 
@@ -249,6 +252,9 @@ private:
     class NamedRows;
     std::unique_ptr<NamedRows> mediaRows_, functionRows_;
     bool quietLists_ = false;
+    // The macro-only form: a plain strip over the picture's page buttons and tools it does not show.
+    HWND stripCover_ = nullptr;
+    HBRUSH stripBrush_ = nullptr;
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "skin/language.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
@@ -14,11 +15,11 @@ namespace {
 class SystemUserDialogs final : public UserDialogs {
 public:
     bool AskYesNo(HWND owner, const std::wstring& text) override {
-        return MessageBoxW(owner, text.c_str(), Text("MAIN_CAPTION").c_str(),
+        return skin::SkinMessageBox(owner, text, Text("MAIN_CAPTION"),
                            MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
     }
     void Tell(HWND owner, const std::wstring& text) override {
-        MessageBoxW(owner, text.c_str(), Text("MAIN_CAPTION").c_str(), MB_OK);
+        (void)skin::SkinMessageBox(owner, text, Text("MAIN_CAPTION"), MB_OK);
     }
     FileChoice ChooseFile(HWND owner, const FileDialogRequest& request) override {
         // "Description\0pattern\0...\0\0"
@@ -55,7 +56,7 @@ public:
 }  // namespace
 
 int UserDialogs::AskYesNoCancel(HWND owner, const std::wstring& text) {
-    const int answer = MessageBoxW(owner, text.c_str(), Text("MAIN_CAPTION").c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = skin::SkinMessageBox(owner, text, Text("MAIN_CAPTION"), MB_YESNOCANCEL | MB_ICONQUESTION);
     return answer == IDYES || answer == IDNO ? answer : IDCANCEL;
 }
 

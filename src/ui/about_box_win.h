@@ -1,6 +1,8 @@
 // The About box: dialog resource 100, modeless, at most one at a time. It shows the skin's link text in its
-// hyperlink control and takes its texts from the language file.
+// hyperlink control and takes its texts from the language file; drawn in the skin's dark look.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
@@ -25,6 +27,13 @@ protected:
 
 private:
     void ApplyLanguageTexts();
+    void Skin();       // the skin's dark look in place of the system frame
+    void MakeFonts();  // in a face that has the language's characters
+    void FreeFonts();
+    int dpi_ = 96;
+    int titleHeight_ = 0;
+    HFONT font_ = nullptr, titleFont_ = nullptr, linkFont_ = nullptr;
+    HBRUSH face_ = nullptr;
     bool open_ = false;
     std::wstring link_;
 };

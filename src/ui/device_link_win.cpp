@@ -17,6 +17,7 @@
 #include "keys/assignment_action_code.h"
 #include "ui/tray_icon_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 namespace {
@@ -34,7 +35,7 @@ public:
     int ToggleGKeyBank() override { return kv::ToggleGKeyBank(); }
     void ShowPrompt(const char* languageKey) override {
         // No owner: a worker thread must not tie its box to the main window's thread.
-        MessageBoxW(nullptr, UiText(languageKey).c_str(), L"Kelvane", MB_OK);
+        (void)skin::SkinMessageBox(nullptr, UiText(languageKey), L"Kelvane", MB_OK);
     }
     void SendProfile() override { SendMessageW(g_mainWindow.load(), MSG_PROFILE, TAG_PROFILE, 0); }
     void SendDetached() override { SendMessageW(g_mainWindow.load(), MSG_DETACHED, 0, 0); }

@@ -8,11 +8,12 @@
 #include "profiles/keyboard_write_gate.h"
 #include "ui/device_link_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
 bool AskReplaceUnreadKeyboard(HWND owner) {
-    const int answer = MessageBoxW(owner, UiText(kMessageKeyboardUnread).c_str(), UiText("MAIN_CAPTION").c_str(),
+    const int answer = skin::SkinMessageBox(owner, UiText(kMessageKeyboardUnread), UiText("MAIN_CAPTION"),
                                    MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING);
     return answer == IDYES;
 }

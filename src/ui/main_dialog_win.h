@@ -110,6 +110,7 @@ private:
     // Accessible names of the window's controls (main_window_names_win.cpp).
     void NameControls();
     void NameBankLight();
+    void ApplySocialTips();
     void SetLabelFont(HWND label, const std::wstring& text);
     void ReloadProfileData();
     void ReloadLighting();
@@ -182,6 +183,7 @@ private:
     UINT lastLinkId_ = 0;
     DWORD lastLinkTick_ = 0;
     std::wstring linkText_;
+    HWND socialTips_ = nullptr;  // the tooltips of the social page icons (plain controls of the picture)
     CAboutDlg about_{nullptr};
     TrayIcon& tray_ = ProgramTrayIcon();
     HHOOK keyFilter_ = nullptr;

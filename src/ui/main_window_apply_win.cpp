@@ -22,6 +22,7 @@
 #include "ui/keyboard_write_gate_win.h"
 #include "ui/progress_thread_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
@@ -67,7 +68,7 @@ bool CKelvaneDlg::WriteProfileDataToKeyboard() {
                                          std::nullopt);
     });
     if (outcome.messageKey != nullptr)
-        MessageBoxW(m_hWnd, UiText(outcome.messageKey).c_str(), UiText("MAIN_CAPTION").c_str(),
+        (void)skin::SkinMessageBox(m_hWnd, UiText(outcome.messageKey), UiText("MAIN_CAPTION"),
                     MB_OK | (outcome.written ? MB_ICONINFORMATION : MB_ICONWARNING));
     return saved && outcome.written && link.AllSucceeded();
 }

@@ -25,6 +25,7 @@
 #include "ui/device_link_win.h"
 #include "ui/main_window_controls_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
@@ -52,7 +53,7 @@ void CKelvaneDlg::OnInitMessage() {
 void CKelvaneDlg::OnOpenMessage() {
     (void)ReplyMessage(0);  // a second start goes its way now, not after the prompts below
     ShowMainWindow();
-    if (CheckFirmwareVersion(ProgramKeyboard(), UiText(kFirmwareTooLowKey), UiText(kFirmwareTooLowCaptionKey)) ==
+    if (CheckFirmwareVersion(ProgramKeyboard(), UiText(kFirmwareTooLowKey), UiText(kFirmwareTooLowCaptionKey), &skin::SkinMessageBox) ==
         FirmwareCheck::Declined)
         ExitProgram();
 }
@@ -175,7 +176,7 @@ void CKelvaneDlg::SetReportRate(int index) {
 }
 
 void CKelvaneDlg::RestoreDefaults() {
-    if (MessageBoxW(m_hWnd, UiText("MAIN_PROMPT_DEFAULT").c_str(), UiText("MAIN_CAPTION").c_str(),
+    if (skin::SkinMessageBox(m_hWnd, UiText("MAIN_PROMPT_DEFAULT"), UiText("MAIN_CAPTION"),
                     MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
         return;
     ResetKeysToDefault(TheProfileData(), static_cast<unsigned>(KeyEditProfile()), static_cast<unsigned>(CurrentGKeyBank()));

@@ -4,6 +4,7 @@
 #include "ui/main_dialog_win.h"
 
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "ui/device_link_win.h"
 #include "ui/main_window_controls_win.h"
 #include "ui/ui_text_win.h"
+#include "skin/skin_message_box_win.h"
 
 namespace kv {
 
@@ -123,6 +125,7 @@ void CKelvaneDlg::PlaceButtons() {
     // The bank indicator overlaps the G-keys' column: they are drawn again after it.
     CPngButton& bank = Adopt(IDC_LOCK_AB);
     PlaceButton(bank, ini, L"BUTTONINFO", L"LOCK_AB", indicator);
+    bank.SetTooltip(UiText("MAIN_BANK_PROMPT").c_str(), true);
     auto redrawGKeys = [this](HWND, bool) {
         for (int id : kGKeyButtons) InvalidateRect(GetDlgItem(m_hWnd, id), nullptr, FALSE);
     };
@@ -147,6 +150,9 @@ void CKelvaneDlg::PlaceButtons() {
     });
     PlaceButton(Adopt(IDC_FLIP_1), ini, L"BUTTONINFO", L"FLIP_1", {n, h, p, n, d});
     PlaceButton(Adopt(IDC_FLIP_2), ini, L"BUTTONINFO", L"FLIP_2", {n, h, p, n, d});
+    // The strip of the two Flip buttons and their indicator says what it switches.
+    for (UINT id : {IDC_FLIP_0, IDC_FLIP_1, IDC_FLIP_2})
+        if (CPngButton* b = ButtonOf(id)) b->SetTooltip(UiText("MAIN_FLIP_PROMPT").c_str(), true);
     Adopt(IDC_LEFT_ARROW);
     Adopt(IDC_RIGHT_ARROW);
     ApplyFlip();
@@ -186,11 +192,62 @@ void CKelvaneDlg::PlaceOtherControls() {
     PlaceControl(GetDlgItem(m_hWnd, IDC_NETWORK), ini, L"BUTTONINFO", L"CONTROL_Network");
     PlaceControl(GetDlgItem(m_hWnd, IDC_FACEBOOK), ini, L"BUTTONINFO", L"CONTROL_Facebook");
     PlaceControl(GetDlgItem(m_hWnd, IDC_TWITTER), ini, L"BUTTONINFO", L"CONTROL_twitter");
+    // The social icons are part of the picture; one of them looks like a close button: each says where it
+    // leads when the mouse rests on it. The picture's groove of the busy indicator, empty while nothing is
+    // written, says what it is for too (the indicator itself is hidden then).
+    constexpr UINT_PTR kBusyTool = 1;
+    if (!socialTips_) {
+        socialTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, nullptr, nullptr);
+        for (int id : {IDC_FACEBOOK, IDC_TWITTER}) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_hWnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_hWnd, id));
+            tool.lpszText = const_cast<wchar_t*>(L"");
+            SendMessageW(socialTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        TTTOOLINFOW busy{};
+        busy.cbSize = sizeof busy;
+        busy.uFlags = TTF_SUBCLASS;
+        busy.hwnd = m_hWnd;
+        busy.uId = kBusyTool;
+        busy.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(socialTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&busy));
+    }
+    // The groove's place follows the indicator's (placed above, at the window's scale).
+    TTTOOLINFOW busy{};
+    busy.cbSize = sizeof busy;
+    busy.hwnd = m_hWnd;
+    busy.uId = kBusyTool;
+    GetWindowRect(GetDlgItem(m_hWnd, IDC_BUSY_INDICATOR), &busy.rect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&busy.rect), 2);
+    InflateRect(&busy.rect, 0, 4);
+    SendMessageW(socialTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&busy));
+    ApplySocialTips();
+}
+
+void CKelvaneDlg::ApplySocialTips() {
+    if (!socialTips_) return;
+    const struct {
+        int id;
+        const char* tip;
+    } tips[] = {{IDC_FACEBOOK, "MAIN_SOCIAL_1_PROMPT"}, {IDC_TWITTER, "MAIN_SOCIAL_2_PROMPT"}, {0, "MAIN_BUSY_PROMPT"}};
+    for (const auto& t : tips) {
+        const std::wstring text = UiText(t.tip);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = m_hWnd;
+        tool.uId = t.id != 0 ? reinterpret_cast<UINT_PTR>(GetDlgItem(m_hWnd, t.id)) : 1;  // 1: the busy groove
+        tool.lpszText = const_cast<wchar_t*>(text.c_str());
+        SendMessageW(socialTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 void CKelvaneDlg::ShowMainWindow() {
     if (!KeyboardAttached()) {
-        MessageBoxW(m_hWnd, UiText("MAIN_NO_DEVICE_PROMPT").c_str(), L"", MB_OK);
+        (void)skin::SkinMessageBox(m_hWnd, UiText("MAIN_NO_DEVICE_PROMPT"), L"", MB_OK);
         return;
     }
     const bool first = !shownOnce_;
@@ -237,6 +294,11 @@ void CKelvaneDlg::ApplyLanguageTexts() {
                 {IDC_CLOSE_BUTTON, "MAIN_CLOSE_PROMPT"}, {IDC_HELP_BUTTON, "MAIN_HELP_PROMPT"}};
     for (const auto& t : tips)
         if (CPngButton* b = ButtonOf(t.id)) b->SetTooltip(UiText(t.tip).c_str(), true);
+    // The bank badge on the picture says what it shows.
+    if (CPngButton* bank = ButtonOf(IDC_LOCK_AB)) bank->SetTooltip(UiText("MAIN_BANK_PROMPT").c_str(), true);
+    for (UINT id : {IDC_FLIP_0, IDC_FLIP_1, IDC_FLIP_2})
+        if (CPngButton* b = ButtonOf(id)) b->SetTooltip(UiText("MAIN_FLIP_PROMPT").c_str(), true);
+    ApplySocialTips();
     if (parts_.lighting) parts_.lighting->ApplyLanguage();
     // The system menu's About item (the taskbar's menu of the window) speaks the program's language too.
     if (HMENU system = GetSystemMenu(m_hWnd, FALSE); system != nullptr) {

@@ -94,8 +94,10 @@ TEST(KeyDialogStart, EachOpeningStartsFromTheKeysOwnAssignmentOrTheFirstEntries)
         uint16_t type;
         uint32_t value;
         KeyDialogStart expected;
+        int keyIndex = KeyIndexOf(0x01E);  // the key A
     } cases[] = {
-        {"default", ASSIGN_DEFAULT, 0, {}},
+        {"default: the key itself", ASSIGN_DEFAULT, 0, {true, 0x01E, 0, 0, 0}},
+        {"default G-key: no key of its own", ASSIGN_DEFAULT, 0, {}, static_cast<int>(kGKeyFirstIndex) + 2},
         {"key B", ASSIGN_KEY, 0x030, {true, 0x030, 0, 0, 0}},
         {"mouse right button", ASSIGN_KEY, 0x172, {false, 0, 1, 0, 0}},
         {"mouse wheel down", ASSIGN_KEY, 0x162, {false, 0, 4, 0, 0}},
@@ -106,7 +108,7 @@ TEST(KeyDialogStart, EachOpeningStartsFromTheKeysOwnAssignmentOrTheFirstEntries)
         {"macro 3", ASSIGN_MACRO, 3, {}},
         {"a type the dialog does not show", 3, 5, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(StartFromSlot(c.type, c.value), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(StartFromSlot(c.type, c.value, c.keyIndex), c.expected) << c.what;
 }
 
 TEST(KeyDialogResult, AssignmentFromThePages) {

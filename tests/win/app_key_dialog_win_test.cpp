@@ -107,7 +107,10 @@ protected:
     // OK on the dialog, then Apply on the main window: the write-out ends and Apply is disabled again.
     void OkAndApply() {
         Post(dialog, IDOK);
-        ASSERT_TRUE(WaitFor([&] { return KeyDialog() == nullptr; }));
+        // Gone from the screen, and the main window usable and in front again.
+        ASSERT_TRUE(WaitFor([&] {
+            return KeyDialog() == nullptr && IsWindowEnabled(w->main) && GetForegroundWindow() == w->main;
+        }));
         ASSERT_TRUE(WaitFor([&] { return Enabled(w->main, IDC_APPLY); }));
         Post(w->main, IDC_APPLY);
         ASSERT_TRUE(WaitFor([&] { return !Enabled(w->main, IDC_APPLY); }, 20s));
@@ -143,6 +146,8 @@ protected:
 TEST_F(AppKeyDialog, AKeyPressedOnTheKeyPageIsWhatTheKeyboardHolds) {
     Open("key-page", VK_F1);
     ASSERT_TRUE(Visible(dialog, kv::IDC_CAPTURED_KEY));
+    // The key is at its default: the field shows what it does now, itself.
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, kv::IDC_CAPTURED_KEY)), NameOf(target));
     ASSERT_TRUE(Type({'B'}));
     ASSERT_TRUE(WaitFor([&] { return WindowText(GetDlgItem(dialog, kv::IDC_CAPTURED_KEY)) == NameOf(CodeOf('B')); }))
         << "the key press did not reach the dialog";

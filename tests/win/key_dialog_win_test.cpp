@@ -206,13 +206,14 @@ TEST_F(KeyDialogTest, OpensBesideTheClickedKeyByTheFirstCornerThatFits) {
     EXPECT_EQ(host.restored, (std::vector<UINT>{kButtonA, kButtonA, kButtonA, kButtonA}));
 }
 
-TEST_F(KeyDialogTest, G9OpensCentredOnTheMacroPageWithTheOtherPagesDisabled) {
+TEST_F(KeyDialogTest, G9OpensCentredOnTheMacroPageWithoutTheOtherPagesOrTools) {
     const int g9 = kGKeyFirstIndex + 8;
     Run(g9, kG9Control, false, [&](Kelvane_DlgComposite& d) {
         EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Macro);
         EXPECT_EQ(d.Type(), ASSIGN_MACRO);
-        for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY})
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id))) << id;
+        // No blank page buttons, no tools that do nothing here.
+        for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY, IDC_OSK})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), id))) << id;
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_MACRO)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_ACTION_LIST)));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_MEDIA_HINT)));
@@ -228,10 +229,11 @@ TEST_F(KeyDialogTest, OkOnADefaultKeyStoresDefaultAndOwnKeyStoresDefaultToo) {
     Run(kKeyA, kButtonA, false, [&](Kelvane_DlgComposite& d) {
         EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Key);
         EXPECT_TRUE(d.KeyboardModeChecked());
-        EXPECT_EQ(d.CapturedKey(), 0);
+        // A key at its default shows itself: what it does now.
+        EXPECT_EQ(d.CapturedKey(), kKeyA);
         wchar_t text[32] = {};
         GetWindowTextW(GetDlgItem(d.GetSafeHwnd(), IDC_CAPTURED_KEY), text, 32);
-        EXPECT_STREQ(text, L"");
+        EXPECT_STREQ(text, L"A");
     });
     EXPECT_EQ(Slot(kKeyA).type, ASSIGN_DEFAULT);
     EXPECT_TRUE(host.dirty_);
@@ -553,6 +555,30 @@ TEST_F(KeyDialogTest, CaptureHooksAreDownWhileAPromptOfTheDialogIsOpen) {
 
 // The dialog is built once and kept: each opening starts every page from the key's own assignment, or
 // from the first entries and keyboard mode, whatever the last opening chose.
+TEST_F(KeyDialogTest, OkHidesTheWindowFirstThenStoresTheChoice) {
+    // The window goes before anything else happens: hidden, the main window enabled and active again,
+    // the key not yet stored; when the modal call returns the key is stored.
+    struct Seen {
+        bool visible = true, ownerEnabled = false, ownerActive = false;
+        uint16_t storedType = 0xFFFF;
+    } seen;
+    services.hidden = [&](Kelvane_DlgComposite& d) {
+        seen.visible = IsWindowVisible(d.GetSafeHwnd()) != FALSE;
+        seen.ownerEnabled = IsWindowEnabled(host.Window()) != FALSE;
+        seen.ownerActive = GetActiveWindow() == host.Window();
+        seen.storedType = Slot(kKeyA).type;
+    };
+    EXPECT_EQ(Run(kKeyA, kButtonA, false, [&](Kelvane_DlgComposite& d) {
+        EXPECT_EQ(d.Capture().KeyboardEvent(0, 'B', Flags(0x30, false, false, false)), 1);
+    }), IDOK);
+    EXPECT_FALSE(seen.visible);
+    EXPECT_TRUE(seen.ownerEnabled);
+    EXPECT_TRUE(seen.ownerActive);
+    EXPECT_EQ(seen.storedType, ASSIGN_DEFAULT);
+    EXPECT_EQ(Slot(kKeyA), (KeySlot{ASSIGN_KEY, Slot(kKeyA).tag, kKeyB}));
+    EXPECT_TRUE(host.dirty_);
+}
+
 TEST_F(KeyDialogTest, EachOpeningOfTheKeptDialogStartsFromTheKeysOwnAssignment) {
     constexpr int kKeyC = 0x02E;
     Store(kKeyA, ASSIGN_KEY, 0x172);  // mouse: right button
@@ -850,13 +876,14 @@ TEST_F(KeyDialogTest, OnePartOpensAgainInEitherFormWithNothingChanged) {
     std::vector<std::function<void(Kelvane_DlgComposite&)>> checks = {
         [](Kelvane_DlgComposite& d) {
             EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Macro);
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_KEY)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_PAGE_KEY)));
             EXPECT_FALSE(d.Modified());
         },
         [](Kelvane_DlgComposite& d) {
             EXPECT_EQ(d.ShownPage(), Kelvane_DlgComposite::Page::Key);
-            for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY})
-                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id))) << id;
+            for (int id : {IDC_PAGE_KEY, IDC_PAGE_MEDIA, IDC_PAGE_FUNCTION, IDC_CLEAR_KEY, IDC_OSK})
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), id)) && IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), id)))
+                    << id;
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.GetSafeHwnd(), IDC_KEY_HINT)));
             EXPECT_FALSE(d.Modified());
             EXPECT_EQ(d.MacroPage().Page().Items().size(), 1u);
