@@ -3,7 +3,7 @@
 // 0.5 % shown. Runs the real program under Wine; the figures come from the program's own process times and,
 // under Wine, also from the Linux process that runs it (/proc/<pid>/stat), which counts everything the
 // process does. With "rules", automatic profiles are on with rules present, so the program watches which
-// program is in front (under Wine by looking at it, twice a second once settled: Wine sends no foreground events).
+// program is in front (under Wine by looking at it, once a second once settled: Wine sends no foreground events).
 // Usage: idle_cpu_win_bench [seconds per phase, default 60] [rules]
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 # Speed, idle: CPU that Kelvane.exe uses under Wine with the virtual keyboard attached and nothing happening,
 # first hidden in the notification area, then with its window shown (bench/idle_cpu_win_bench.cpp).
 # Goals: hidden at most 0.1 % of one core, shown at most 0.5 %; the same again with automatic profiles on
-# and a rule present (under Wine the program then looks at the foreground window, twice a second once settled).
+# and a rule present (under Wine the program then looks at the foreground window, once a second once settled).
 # Usage: scripts/proof/p3_idle.sh [--quick]
 #   PROOF_IDLE_SECONDS  seconds per phase (default 60; 10 with --quick)
 set -uo pipefail

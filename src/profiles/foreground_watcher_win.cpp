@@ -78,7 +78,7 @@ void ForegroundWatcher::Watch(bool on) {
     Seen(GetForegroundWindow());  // the program in front when watching starts counts too
 }
 
-// The look thread: four looks a second (two once settled), a message only when the window in front is another.
+// The look thread: four looks a second (one once settled), a message only when the window in front is another.
 void ForegroundWatcher::Looking(std::shared_ptr<LookState> state) {
     HWND seen = GetForegroundWindow();
     ULONGLONG changed = GetTickCount64();

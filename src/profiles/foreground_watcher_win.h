@@ -3,7 +3,7 @@
 // Where the system is known not to deliver foreground events (Wine: only object-creation events reach such a
 // hook), a thread of the watcher's own looks at the foreground window instead, only while watching: four
 // times a second for a while after the window in front changed (Alt+Tab back and forth, a game starting),
-// twice a second once it has settled, since every wake costs the process CPU while the program sits idle.
+// once a second once it has settled, since every wake costs the process CPU while the program sits idle.
 // It wakes the owning thread (a message to the watcher's message-only window) only on a change: a look costs
 // the window's thread nothing. The look thread sleeps between looks (under Wine a plain sleep stays in the
 // process, where a wait on an event asks the wine server twice per look).
@@ -29,7 +29,7 @@ enum class ForegroundPath {
 };
 
 inline constexpr UINT kForegroundLookMs = 250;
-inline constexpr UINT kForegroundSettledLookMs = 500;
+inline constexpr UINT kForegroundSettledLookMs = 1000;
 inline constexpr UINT kForegroundSettleMs = 10000;  // unchanged this long: settled
 
 class ForegroundWatcher {
